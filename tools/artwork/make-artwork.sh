@@ -8,10 +8,17 @@
 # Needs rsvg-convert (librsvg2-bin), ImageMagick's convert (imagemagick),
 # png2icns (icnsutils) and the sRGB profile of colord-data. The output is
 # byte-identical from run to run: no dates are written into any file.
+#
+# Usage: make-artwork.sh [OUTPUT_ROOT]
+# OUTPUT_ROOT defaults to the repository; another folder receives the same
+# web/img and icons layout (the artwork test compares such a fresh render with
+# the committed files).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
+root=${1:-$here/../..}
+mkdir -p "$root"
+root=$(cd "$root" && pwd)
 mark=$here/quorvane.svg
 wordmark=$here/quorvane-marca.svg
 srgb=/usr/share/color/icc/colord/sRGB.icc
