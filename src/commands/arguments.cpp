@@ -1,0 +1,19 @@
+#include "commands/arguments.hpp"
+
+namespace qv::commands {
+
+Result<std::string> required_text(const nlohmann::json& args, const char* key) {
+    const auto it = args.find(key);
+    if (it == args.end() || it->is_null()) return Error{std::string("argumento obrigatorio ausente: ") + key};
+    if (!it->is_string()) return Error{std::string("argumento ") + key + " deve ser texto"};
+    return it->get<std::string>();
+}
+
+Result<std::optional<std::string>> optional_text(const nlohmann::json& args, const char* key) {
+    const auto it = args.find(key);
+    if (it == args.end() || it->is_null()) return std::optional<std::string>{};
+    if (!it->is_string()) return Error{std::string("argumento ") + key + " deve ser texto"};
+    return std::optional<std::string>{it->get<std::string>()};
+}
+
+}  // namespace qv::commands

@@ -1,0 +1,89 @@
+#include "commands/dispatch.hpp"
+
+#include "commands/arguments.hpp"
+#include "commands/printing/printing.hpp"
+#include "commands/updates/updates.hpp"
+#include "config/build_config.hpp"
+#include "shell/blocking_pool.hpp"
+#include "shell/platform.hpp"
+
+namespace qv::commands {
+namespace {
+
+nlohmann::json to_json(const printing::PrinterList& list) {
+    // Object keys serialise in sorted order, which is the order pages expect:
+    // lista, padrao, termica.
+    return {{"lista", list.lista},
+            {"padrao", list.padrao ? nlohmann::json(*list.padrao) : nlohmann::json(nullptr)},
+            {"termica", list.termica ? nlohmann::json(*list.termica) : nlohmann::json(nullptr)}};
+}
+
+void run_impressoras(shell::Call& call) {
+    auto list = printing::impressoras();
+    if (!list) return call.responder.reject(list.error());
+    call.responder.resolve(to_json(list.value()));
+}
+
+void run_abrir_fila(shell::Call& call) {
+    auto name = required_text(call.args, "impressora");
+    if (!name) return call.responder.reject(name.error());
+    if (auto s = printing::abrir_fila(name.value()); !s) return call.responder.reject(s.error());
+    call.responder.resolve(nullptr);
+}
+
+void start_imprimir_termica(shell::Call& call) {
+    auto name = required_text(call.args, "impressora");
+    if (!name) return call.responder.reject(name.error());
+    auto data = required_text(call.args, "dados");
+    if (!data) return call.responder.reject(data.error());
+    auto title = optional_text(call.args, "titulo");
+    if (!title) return call.responder.reject(title.error());
+
+    shell::run_blocking<std::uint64_t>(
+        [name = std::move(name).value(), data = std::move(data).value(), title = std::move(title).value()] {
+            return printing::imprimir_termica(name, data, title);
+        },
+        [responder = call.responder](Result<std::uint64_t> sent) {
+            if (!sent) return responder.reject(sent.error());
+            responder.resolve(sent.value());
+        });
+}
+
+void start_baixar_atualizacao(shell::App& app, shell::Call& call) {
+    auto url = required_text(call.args, "url");
+    if (!url) return call.responder.reject(url.error());
+    auto name = required_text(call.args, "nome");
+    if (!name) return call.responder.reject(name.error());
+    auto job = updates::prepare_download(url.value(), name.value(), app.data_dir());
+    if (!job) return call.responder.reject(job.error());
+
+    shell::run_blocking<std::string>([job = std::move(job).value()] { return updates::run_download(job); },
+                                     [responder = call.responder](Result<std::string> saved) {
+                                         if (!saved) return responder.reject(saved.error());
+                                         // Whether the installer then opens is the system's business.
+                                         (void)platform::start_opener(saved.value());
+                                         responder.resolve(saved.value());
+                                     });
+}
+
+}  // namespace
+
+bool dispatch(shell::App& app, shell::Call& call) {
+    const std::string& c = call.command;
+    if (c == "versao_do_app") {
+        call.responder.resolve(std::string(config::version()));
+    } else if (c == "impressoras") {
+        run_impressoras(call);
+    } else if (c == "abrir_fila") {
+        run_abrir_fila(call);
+    } else if (c == "imprimir_termica") {
+        start_imprimir_termica(call);
+    } else if (c == "baixar_atualizacao") {
+        start_baixar_atualizacao(app, call);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace qv::commands

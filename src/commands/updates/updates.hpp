@@ -1,0 +1,27 @@
+#pragma once
+// Downloading a new installer from the service host and handing it to the system.
+
+#include <filesystem>
+#include <string>
+
+#include "core/result.hpp"
+#include "core/url.hpp"
+
+namespace qv::updates {
+
+// What the blocking job needs: decided on the calling thread before any network use.
+struct DownloadJob {
+    std::filesystem::path folder;
+    Url url;
+    std::string file_name;
+};
+
+// The address and name rules, then the updates folder (created with its parents).
+// `data_dir` is the program's per-user data directory, or the shell's error text.
+Result<DownloadJob> prepare_download(const std::string& url, const std::string& nome,
+                                     const Result<std::filesystem::path>& data_dir);
+
+// Cleans the folder, fetches, checks the size and writes the file. Blocking.
+Result<std::string> run_download(const DownloadJob& job);
+
+}  // namespace qv::updates

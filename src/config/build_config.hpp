@@ -1,0 +1,88 @@
+#pragma once
+// The two build-time records: what the shell is built from (BuildConfig) and how the
+// program reaches its web service (ServiceSettings). Both are constants.
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv::config {
+
+struct ServiceSettings {
+    std::string_view service_host;
+    std::string_view panel_path;             // "/app/administrador/"
+    std::string_view version_document_path;  // "/baixar/versao-admin.json"
+    std::string_view downloads_page_path;    // "/baixar/"
+
+    // Plain concatenations: nothing is escaped or added.
+    [[nodiscard]] std::string panel_url() const;
+    [[nodiscard]] std::string version_document_url() const;
+    [[nodiscard]] std::string downloads_page_url() const;
+};
+
+// A page origin that a grant names: the shell's own embedded pages, or a remote
+// pattern "scheme://host/*" (a "*" matches any run of characters).
+struct GrantSet {
+    std::string window;                        // window label, exact
+    bool embedded = false;                     // grants the shell's embedded pages
+    std::vector<std::string> remote_patterns;  // URL patterns of granted remote pages
+    std::vector<std::string> commands;
+    // Commands that open an address hold only for addresses matching these patterns.
+    struct AddressScope {
+        std::string command;
+        std::vector<std::string> patterns;
+    };
+    std::vector<AddressScope> address_scopes;
+};
+
+struct PermissionTable {
+    std::vector<GrantSet> sets;
+};
+
+struct Asset {
+    std::string_view path;                       // begins with "/"
+    std::span<const unsigned char> brotli;       // one Brotli stream of the whole file
+    std::string_view mime_type;
+};
+
+struct BuildConfig {
+    std::string_view product_name;
+    std::string_view version;
+    std::string_view identifier;
+    std::string_view package_name;
+    std::string_view description;
+    std::string_view authors;
+    std::vector<std::string> window_declarations;  // none: the setup step makes the window
+    bool global_bridge = true;
+    std::optional<std::string> content_security_policy;
+    // Component settings as JSON text, keyed by component name at the top level.
+    std::string component_settings;
+    PermissionTable permissions;
+    std::vector<Asset> assets;
+    std::span<const unsigned char> default_window_icon;  // 32 x 32 RGBA, rows top to bottom
+    int default_window_icon_size = 32;
+};
+
+// The program's five native commands, as the page calls them.
+inline constexpr std::string_view program_commands[] = {
+    "impressoras", "imprimir_termica", "abrir_fila", "versao_do_app", "baixar_atualizacao"};
+
+const ServiceSettings& service_settings();
+const BuildConfig& build_config();
+
+// Texts compiled in from the same build settings.
+std::string_view version();
+std::string_view app_token();
+std::string_view deep_link_scheme();
+
+// The page scripts, filled in at build time.
+std::string_view script_back_button();    // page marker and back button
+std::string_view script_update_watcher(); // update watcher
+std::string_view script_link_opener();    // the link-opener component's click script
+std::string_view script_bridge_page();    // the bridge global in the page's world
+std::string_view script_bridge_relay();   // the relay in the bridge's isolated world
+
+}  // namespace qv::config

@@ -1,0 +1,28 @@
+// Quorvane Administrador: the administrator's panel of the web service in a window of
+// its own, with receipt printing, self-update, one instance and deep links.
+#include <csignal>
+#include <cstdio>
+
+#include "commands/dispatch.hpp"
+#include "config/build_config.hpp"
+#include "instance/instance.hpp"
+#include "shell/components.hpp"
+#include "shell/shell.hpp"
+#include "window/window_setup.hpp"
+
+int main(int argc, char** argv) {
+    // A write to a pipe whose reader has gone must come back as an error, not end the
+    // program; child processes get the default back.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    qv::shell::Builder builder;
+    builder.component(qv::shell::single_instance(qv::instance::on_second_start))
+        .component(qv::shell::deep_link())
+        .component(qv::shell::link_opener())
+        .commands(qv::commands::dispatch)
+        .setup(qv::window::setup_main_window);
+
+    const qv::Error failure = builder.run(qv::config::build_config(), argc, argv);
+    std::fprintf(stderr, "erro ao iniciar o Quorvane Administrador: %s\n", failure.text.c_str());
+    return 101;
+}

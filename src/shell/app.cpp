@@ -1,0 +1,165 @@
+#include <cstdio>
+#include <cstdlib>
+
+#include "shell/app_impl.hpp"
+#include "shell/platform.hpp"
+#include "shell/web_window.hpp"
+
+namespace qv::shell {
+
+Builder& Builder::component(std::unique_ptr<Component> c) {
+    components_.push_back(std::move(c));
+    return *this;
+}
+Builder& Builder::commands(Dispatch d) {
+    dispatch_ = std::move(d);
+    return *this;
+}
+Builder& Builder::setup(SetupStep s) {
+    setup_ = std::move(s);
+    return *this;
+}
+
+Error Builder::run(const config::BuildConfig& config, int argc, char** argv) {
+    // The application lives until the process ends; exit() is called from inside.
+    auto* app = new AppImpl(config, std::move(components_), std::move(dispatch_), std::move(setup_), argc, argv);
+    Error failure = app->build_and_run();
+    delete app;
+    return failure;
+}
+
+AppImpl::AppImpl(const config::BuildConfig& config, std::vector<std::unique_ptr<Component>> components,
+                 Dispatch dispatch, SetupStep setup, int argc, char** argv)
+    : config_(config),
+      components_(std::move(components)),
+      dispatch_(std::move(dispatch)),
+      setup_(std::move(setup)),
+      argc_(argc),
+      argv_(argv) {
+    for (int i = 1; i < argc; ++i) start_args_.emplace_back(argv[i]);
+}
+
+AppImpl::~AppImpl() = default;
+
+Component* AppImpl::component(const std::string& name) {
+    for (auto& c : components_) {
+        if (c->name() == name) return c.get();
+    }
+    return nullptr;
+}
+
+Result<std::filesystem::path> AppImpl::data_dir() const { return platform::user_data_dir(config_.identifier); }
+
+Error AppImpl::build_and_run() {
+    const std::string id(config_.identifier);
+    gapp_ = GObjectPtr<GApplication>::adopt(g_application_new(id.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE));
+    g_set_application_name(std::string(config_.product_name).c_str());
+
+    // Components start in the order registered; the single-instance one, first, may end
+    // this process here when another instance is running.
+    for (auto& c : components_) {
+        if (auto s = c->start(*this, config_); !s) return Error{c->name() + ": " + s.error()};
+        for (auto& cmd : c->commands()) component_commands_.emplace(cmd.name, std::move(cmd));
+    }
+
+    if (!gtk_init_check()) return Error{"nao foi possivel abrir a tela (nenhum display disponivel)"};
+    register_asset_scheme(config_);
+    install_actions();
+
+    g_signal_connect(gapp_.get(), "command-line",
+                     G_CALLBACK(+[](GApplication*, GApplicationCommandLine* cl, gpointer self) -> int {
+                         return static_cast<AppImpl*>(self)->on_command_line(cl);
+                     }),
+                     this);
+    const int status = g_application_run(gapp_.get(), argc_, argv_);
+    std::exit(status);
+}
+
+int AppImpl::on_command_line(GApplicationCommandLine* cl) {
+    if (!g_application_command_line_get_is_remote(cl)) {
+        if (set_up_) return 0;
+        set_up_ = true;
+        if (setup_) {
+            if (auto s = setup_(*this); !s) {
+                std::fprintf(stderr, "falha ao preparar a janela principal: %s\n", s.error().c_str());
+                for (auto& w : windows_) w->close();
+                return 101;
+            }
+        }
+        return 0;
+    }
+    // A second start: hand its arguments and folder to the program's handler.
+    gchar** raw = g_application_command_line_get_arguments(cl, nullptr);
+    std::vector<std::string> args;
+    for (int i = 1; raw && raw[i]; ++i) args.emplace_back(raw[i]);
+    g_strfreev(raw);
+    const gchar* cwd = g_application_command_line_get_cwd(cl);
+    if (second_start_) second_start_(*this, args, cwd ? cwd : "");
+    return 0;
+}
+
+void AppImpl::install_actions() {
+    GActionMap* map = G_ACTION_MAP(gapp_.get());
+    GSimpleAction* quit = g_simple_action_new("quit", nullptr);
+    g_signal_connect(quit, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer app) {
+                         g_application_quit(G_APPLICATION(app));
+                     }),
+                     gapp_.get());
+    g_action_map_add_action(map, G_ACTION(quit));
+    g_object_unref(quit);
+
+    GSimpleAction* about = g_simple_action_new("about", nullptr);
+    g_signal_connect(about, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer self) {
+                         auto* app = static_cast<AppImpl*>(self);
+                         GtkWindow* parent = nullptr;
+                         if (!app->windows_.empty()) parent = app->windows_.front()->gtk_window();
+                         show_about(parent, app->config_);
+                     }),
+                     this);
+    g_action_map_add_action(map, G_ACTION(about));
+    g_object_unref(about);
+}
+
+Result<Window*> AppImpl::create_window(WindowOptions options) {
+    if (window(options.label)) return Error{"ja existe uma janela " + options.label};
+    auto created = WebWindow::create(*this, std::move(options));
+    if (!created) return Error{created.error()};
+    windows_.push_back(std::move(created).value());
+    g_application_hold(gapp_.get());
+    return static_cast<Window*>(windows_.back().get());
+}
+
+Window* AppImpl::window(const std::string& label) {
+    for (auto& w : windows_) {
+        if (w->label() == label && !w->closed()) return w.get();
+    }
+    return nullptr;
+}
+
+void AppImpl::window_closed(WebWindow*) { g_application_release(gapp_.get()); }
+
+WebKitNetworkSession* AppImpl::network_session() {
+    if (!session_) {
+        // Web data of the program stays under its own data directory.
+        auto data = data_dir();
+        const std::string id(config_.identifier);
+        GCharPtr cache(g_build_filename(g_get_user_cache_dir(), id.c_str(), nullptr));
+        if (data) {
+            const std::string web_data = (data.value() / "webkit").string();
+            session_ = GObjectPtr<WebKitNetworkSession>::adopt(webkit_network_session_new(web_data.c_str(), cache.get()));
+        } else {
+            session_ = GObjectPtr<WebKitNetworkSession>::share(webkit_network_session_get_default());
+        }
+    }
+    return session_.get();
+}
+
+void AppImpl::route_call(Call& call) {
+    if (auto it = component_commands_.find(call.command); it != component_commands_.end()) {
+        it->second.run(*this, call);
+        return;
+    }
+    if (!dispatch_ || !dispatch_(*this, call)) call.responder.reject("comando " + call.command + " nao existe");
+}
+
+}  // namespace qv::shell

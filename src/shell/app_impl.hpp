@@ -1,0 +1,73 @@
+#pragma once
+// The shell's application object, shared by the shell's own source files only.
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/shell_origins.hpp"
+#include "shell/components.hpp"
+#include "shell/gobject_ptr.hpp"
+#include "shell/shell.hpp"
+
+namespace qv::shell {
+
+class WebWindow;
+
+class AppImpl final : public App {
+public:
+    AppImpl(const config::BuildConfig& config, std::vector<std::unique_ptr<Component>> components,
+            Dispatch dispatch, SetupStep setup, int argc, char** argv);
+    ~AppImpl() override;
+
+    // App
+    const config::BuildConfig& config() const override { return config_; }
+    Result<Window*> create_window(WindowOptions options) override;
+    Window* window(const std::string& label) override;
+    Result<std::filesystem::path> data_dir() const override;
+    const std::vector<std::string>& start_arguments() const override { return start_args_; }
+    Component* component(const std::string& name) override;
+
+    // For the shell's components and windows.
+    GApplication* gapp() const { return gapp_.get(); }
+    int argc() const { return argc_; }
+    char** argv() const { return argv_; }
+    void set_second_start_handler(SecondStartHandler h) { second_start_ = std::move(h); }
+    // Routes a page call that the permission table granted.
+    void route_call(Call& call);
+    void window_closed(WebWindow* w);
+    WebKitNetworkSession* network_session();
+
+    // Builds and runs; returns only when the build fails.
+    Error build_and_run();
+
+private:
+    int on_command_line(GApplicationCommandLine* cl);
+    void install_actions();
+
+    const config::BuildConfig& config_;
+    std::vector<std::unique_ptr<Component>> components_;
+    std::map<std::string, ComponentCommand> component_commands_;
+    Dispatch dispatch_;
+    SetupStep setup_;
+    SecondStartHandler second_start_;
+    int argc_;
+    char** argv_;
+    std::vector<std::string> start_args_;
+    GObjectPtr<GApplication> gapp_;
+    GObjectPtr<WebKitNetworkSession> session_;
+    std::vector<std::unique_ptr<WebWindow>> windows_;
+    bool set_up_ = false;
+};
+
+// Serves the embedded assets on the shell's own scheme.
+void register_asset_scheme(const config::BuildConfig& config);
+
+// Decompresses one stored Brotli asset.
+Result<std::string> expand_asset(const config::Asset& asset);
+
+}  // namespace qv::shell

@@ -1,0 +1,48 @@
+#include "shell/blocking_pool.hpp"
+
+#include <gio/gio.h>
+
+#include <exception>
+
+namespace qv::shell::detail {
+namespace {
+
+struct Job {
+    std::function<void()> work;
+    std::function<void(const std::string*)> done;
+    std::string failure;
+    bool failed = false;
+};
+
+void run_in_thread(GTask* task, gpointer, gpointer task_data, GCancellable*) {
+    auto* job = static_cast<Job*>(task_data);
+    try {
+        job->work();
+    } catch (const std::exception& e) {
+        job->failed = true;
+        job->failure = e.what();
+    } catch (...) {
+        job->failed = true;
+        job->failure = "falha desconhecida na tarefa";
+    }
+    g_task_return_boolean(task, TRUE);
+}
+
+void finished(GObject*, GAsyncResult* result, gpointer) {
+    auto* job = static_cast<Job*>(g_task_get_task_data(G_TASK(result)));
+    job->done(job->failed ? &job->failure : nullptr);
+}
+
+}  // namespace
+
+void run_blocking_erased(std::function<void()> work, std::function<void(const std::string*)> done) {
+    // The callback is delivered on the thread-default main context of the caller,
+    // which for page calls is the user-interface thread.
+    GTask* task = g_task_new(nullptr, nullptr, finished, nullptr);
+    g_task_set_task_data(task, new Job{std::move(work), std::move(done), {}, false},
+                         [](gpointer p) { delete static_cast<Job*>(p); });
+    g_task_run_in_thread(task, run_in_thread);
+    g_object_unref(task);
+}
+
+}  // namespace qv::shell::detail

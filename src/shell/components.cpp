@@ -1,0 +1,146 @@
+#include "shell/components.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "shell/app_impl.hpp"
+#include "shell/platform.hpp"
+
+namespace qv::shell {
+namespace {
+
+class DeepLinkComponent final : public Component, public DeepLinks {
+public:
+    std::string name() const override { return deep_link_component_name; }
+
+    Status start(App& app, const config::BuildConfig& config) override {
+        app_ = &app;
+        const auto settings = nlohmann::json::parse(config.component_settings, nullptr, false);
+        const nlohmann::json* schemes = nullptr;
+        if (settings.is_object() && settings.contains(name()) && settings[name()].is_object() &&
+            settings[name()].contains("desktop") && settings[name()]["desktop"].is_object() &&
+            settings[name()]["desktop"].contains("schemes"))
+            schemes = &settings[name()]["desktop"]["schemes"];
+        if (!schemes || !schemes->is_array())
+            return Error{"configuracao invalida: esperava desktop.schemes, uma lista de esquemas"};
+        for (const auto& s : *schemes) {
+            if (!s.is_string() || s.get<std::string>().empty())
+                return Error{"configuracao invalida: cada esquema deve ser um texto"};
+            schemes_.push_back(s.get<std::string>());
+        }
+        start_links_ = links_among(app.start_arguments());
+        return ok_status();
+    }
+
+    std::vector<ComponentCommand> commands() override {
+        return {{"deep-link:links_iniciais", [this](App&, Call& call) {
+                     nlohmann::json list = nlohmann::json::array();
+                     for (const auto& u : start_links_) list.push_back(u.href());
+                     call.responder.resolve(list);
+                 }}};
+    }
+
+    void on_open(DeepLinkHandler handler) override { handler_ = std::move(handler); }
+    Result<std::vector<Url>> current() const override { return start_links_; }
+
+    // Links that reach a running instance; without a handler they are dropped.
+    void deliver(const std::vector<std::string>& args) {
+        auto links = links_among(args);
+        if (!links.empty() && handler_) handler_(*app_, links);
+    }
+
+private:
+    std::vector<Url> links_among(const std::vector<std::string>& args) const {
+        std::vector<Url> links;
+        for (const auto& a : args) {
+            auto u = Url::parse(a);
+            if (!u) continue;
+            for (const auto& s : schemes_) {
+                if (u->scheme() == s) {
+                    links.push_back(*u);
+                    break;
+                }
+            }
+        }
+        return links;
+    }
+
+    App* app_ = nullptr;
+    std::vector<std::string> schemes_;
+    std::vector<Url> start_links_;
+    DeepLinkHandler handler_;
+};
+
+class SingleInstanceComponent final : public Component {
+public:
+    explicit SingleInstanceComponent(SecondStartHandler h) : handler_(std::move(h)) {}
+    std::string name() const override { return single_instance_component_name; }
+
+    Status start(App& app, const config::BuildConfig&) override {
+        auto& impl = static_cast<AppImpl&>(app);
+        impl.set_second_start_handler([this](App& a, const std::vector<std::string>& args, const std::string& cwd) {
+            if (handler_) handler_(a, args, cwd);
+            // Where links arrive as arguments of a new start, they go on to the
+            // deep-link handler of the running instance.
+            if (auto* links = dynamic_cast<DeepLinkComponent*>(a.component(deep_link_component_name)))
+                links->deliver(args);
+        });
+        GError* error = nullptr;
+        if (!g_application_register(impl.gapp(), nullptr, &error)) {
+            std::string why = error ? error->message : "falha desconhecida";
+            if (error) g_error_free(error);
+            return Error{why};
+        }
+        if (g_application_get_is_remote(impl.gapp())) {
+            // Another instance runs: hand it our command line and end here.
+            std::exit(g_application_run(impl.gapp(), impl.argc(), impl.argv()));
+        }
+        return ok_status();
+    }
+
+private:
+    SecondStartHandler handler_;
+};
+
+class LinkOpenerComponent final : public Component {
+public:
+    std::string name() const override { return link_opener_component_name; }
+    Status start(App&, const config::BuildConfig&) override { return ok_status(); }
+    std::vector<std::string> page_scripts() const override { return {std::string(config::script_link_opener())}; }
+
+    std::vector<ComponentCommand> commands() override {
+        return {
+            // The address scope of the permission table has been applied before this runs.
+            {"abridor:abrir_url",
+             [](App&, Call& call) {
+                 const auto& url = call.args.value("url", nlohmann::json());
+                 if (!url.is_string()) return call.responder.reject("argumento url ausente ou nao e texto");
+                 if (auto s = platform::start_opener(url.get<std::string>()); !s)
+                     return call.responder.reject("nao consegui abrir: " + s.error());
+                 call.responder.resolve(nullptr);
+             }},
+            {"abridor:mostrar_na_pasta",
+             [](App&, Call& call) {
+                 const auto& path = call.args.value("path", nlohmann::json());
+                 if (!path.is_string()) return call.responder.reject("argumento path ausente ou nao e texto");
+                 const std::filesystem::path folder = std::filesystem::path(path.get<std::string>()).parent_path();
+                 if (!folder.is_absolute()) return call.responder.reject("caminho invalido");
+                 if (auto s = platform::start_opener(folder.string()); !s)
+                     return call.responder.reject("nao consegui abrir: " + s.error());
+                 call.responder.resolve(nullptr);
+             }},
+        };
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Component> single_instance(SecondStartHandler handler) {
+    return std::make_unique<SingleInstanceComponent>(std::move(handler));
+}
+std::unique_ptr<Component> deep_link() { return std::make_unique<DeepLinkComponent>(); }
+std::unique_ptr<Component> link_opener() { return std::make_unique<LinkOpenerComponent>(); }
+
+DeepLinks* deep_links(App& app) { return dynamic_cast<DeepLinkComponent*>(app.component(deep_link_component_name)); }
+
+}  // namespace qv::shell

@@ -1,0 +1,28 @@
+#pragma once
+// What differs between desktop systems. Each system gets one source file with these
+// functions; this build carries the Linux one.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/result.hpp"
+
+namespace qv::platform {
+
+// Asks the system to open a URL with the user's default application and waits until
+// the opener has handed it over. Whatever the opener reports is ignored.
+void open_url_and_wait(std::string_view url);
+
+// Starts the system opener on a file path or URL and returns once it has started;
+// the opener keeps the program's standard streams. The error is the system's text.
+Status start_opener(std::string_view target);
+
+// The per-user data directory of the program with this identifier.
+Result<std::filesystem::path> user_data_dir(std::string_view identifier);
+
+// The folder where a user's printer queue applications live, under the home folder.
+std::filesystem::path printer_queue_folder(const std::filesystem::path& home);
+
+}  // namespace qv::platform

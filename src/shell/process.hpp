@@ -1,0 +1,90 @@
+#pragma once
+// Child processes: arguments as a vector (no shell), found through PATH, with the
+// broken-pipe signal back at its default in the child.
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "core/result.hpp"
+
+namespace qv::shell {
+
+// "<system message> (os error N)".
+std::string os_error_text(int error_number);
+
+// A file descriptor owned by one object.
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    Fd(Fd&& o) noexcept;
+    Fd& operator=(Fd&& o) noexcept;
+    ~Fd();
+    [[nodiscard]] int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    void reset();
+
+private:
+    int fd_ = -1;
+};
+
+enum class Stream { inherit, null, pipe };
+
+struct SpawnOptions {
+    Stream in = Stream::null;
+    Stream out = Stream::null;
+    Stream err = Stream::null;
+};
+
+// How a waited-for child ended.
+struct ExitStatus {
+    bool exited = false;  // ended normally (not by a signal)
+    int code = 0;         // exit code when exited
+    [[nodiscard]] bool success() const { return exited && code == 0; }
+};
+
+class Child {
+public:
+    Child() = default;
+    Child(Child&&) noexcept = default;
+    Child& operator=(Child&&) noexcept = default;
+    Child(const Child&) = delete;
+    // A child that was never waited for is reaped in the background.
+    ~Child();
+
+    Fd in, out, err;  // our ends of the pipes asked for
+    [[nodiscard]] pid_t pid() const { return pid_; }
+    // Waits for the child to end (retrying after interruptions).
+    Result<ExitStatus> wait();
+    // Leaves the child to run on; it is reaped when it ends.
+    void detach();
+
+private:
+    friend Result<Child> spawn(const std::vector<std::string>&, const SpawnOptions&);
+    pid_t pid_ = -1;
+};
+
+// Starts argv[0], looked up in PATH. The error text is the system's ("... (os error N)").
+Result<Child> spawn(const std::vector<std::string>& argv, const SpawnOptions& options);
+
+struct Captured {
+    ExitStatus status;
+    std::string out;
+};
+
+// Runs a program with no input, collects its standard output (standard error is
+// read and dropped) and waits for it.
+Result<Captured> run_and_capture(const std::vector<std::string>& argv);
+
+// Writes all of data, continuing after partial and interrupted writes. A write that
+// takes nothing gives "failed to write whole buffer".
+Status write_all(int fd, const char* data, std::size_t size);
+
+// Reads until end of file.
+Result<std::string> read_all(int fd);
+
+}  // namespace qv::shell

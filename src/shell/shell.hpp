@@ -1,0 +1,126 @@
+#pragma once
+// The web-view shell: application, event loop, windows with a web view, the page
+// bridge, components and the blocking pool. The program configures it; nothing of
+// GTK or WebKit leaks out of this interface.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "config/build_config.hpp"
+#include "core/result.hpp"
+#include "core/url.hpp"
+
+namespace qv::shell {
+
+class App;
+class Window;
+
+// Answers one page call exactly once. Copies share the one answer; answers after the
+// first, and answers meant for a document the page has since left, are dropped.
+class Responder {
+public:
+    struct State;
+    explicit Responder(std::shared_ptr<State> state) : state_(std::move(state)) {}
+    void resolve(const nlohmann::json& value) const;
+    void reject(const std::string& error) const;
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+// A page's call of a native command, as the dispatch receives it.
+struct Call {
+    std::string command;
+    nlohmann::json args;  // an object
+    Responder responder;
+};
+
+// Answers the program's commands. Returns false, leaving the call unanswered, for a
+// name it does not know; the shell then tells the page that no such command exists.
+using Dispatch = std::function<bool(App&, Call&)>;
+using SetupStep = std::function<Status(App&)>;
+
+// A decision on one navigation: true lets it happen in the window.
+using NavigationHandler = std::function<bool(const Url&)>;
+
+struct WindowOptions {
+    std::string label;
+    // An external web address, or an embedded page path such as "index.html".
+    std::optional<Url> start_url;
+    std::string start_embedded_path;
+    std::string title;
+    double width = 800, height = 600;
+    double min_width = 0, min_height = 0;
+    NavigationHandler navigation_handler;
+    std::string user_agent;
+    // Run at document start in every top-level document, in this order.
+    std::vector<std::string> init_scripts;
+};
+
+class Window {
+public:
+    virtual ~Window() = default;
+    [[nodiscard]] virtual const std::string& label() const = 0;
+    virtual void navigate(const Url& url) = 0;
+    virtual void focus() = 0;
+    // The address of the document shown now.
+    [[nodiscard]] virtual std::string current_address() const = 0;
+};
+
+// A page command offered by a component (not by the program's dispatch).
+struct ComponentCommand {
+    std::string name;
+    std::function<void(App&, Call&)> run;
+};
+
+// A shell facility the program switches on: configured, started at build time in the
+// order registered.
+class Component {
+public:
+    virtual ~Component() = default;
+    [[nodiscard]] virtual std::string name() const = 0;
+    // Reads its settings from the configuration; an error fails the start.
+    virtual Status start(App& app, const config::BuildConfig& config) = 0;
+    // Page scripts it adds to every window, and the commands they may call.
+    [[nodiscard]] virtual std::vector<std::string> page_scripts() const { return {}; }
+    [[nodiscard]] virtual std::vector<ComponentCommand> commands() { return {}; }
+};
+
+class App {
+public:
+    virtual ~App() = default;
+    [[nodiscard]] virtual const config::BuildConfig& config() const = 0;
+    virtual Result<Window*> create_window(WindowOptions options) = 0;
+    // The window with this label, or nullptr.
+    [[nodiscard]] virtual Window* window(const std::string& label) = 0;
+    // The program's per-user data directory (not created here).
+    [[nodiscard]] virtual Result<std::filesystem::path> data_dir() const = 0;
+    // The command line this process was started with (without the program name).
+    [[nodiscard]] virtual const std::vector<std::string>& start_arguments() const = 0;
+    // A component registered under this name, or nullptr.
+    [[nodiscard]] virtual Component* component(const std::string& name) = 0;
+};
+
+// The order of registration is the order of start.
+class Builder {
+public:
+    Builder& component(std::unique_ptr<Component> c);
+    Builder& commands(Dispatch d);
+    Builder& setup(SetupStep s);
+    // Builds the shell and runs its loop. On success the process ends from inside
+    // (status 0, or 101 when the setup step fails); otherwise returns the build error.
+    Error run(const config::BuildConfig& config, int argc, char** argv);
+
+private:
+    std::vector<std::unique_ptr<Component>> components_;
+    Dispatch dispatch_;
+    SetupStep setup_;
+};
+
+}  // namespace qv::shell

@@ -1,0 +1,2 @@
+// Placeholder until the update watcher lands.
+void ["@VERSAO@", "@SERVICE_HOST@"];
