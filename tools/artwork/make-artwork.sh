@@ -34,7 +34,7 @@ trap 'rm -rf "$work"' EXIT
 
 # ImageMagick stamps creation and modification dates into PNG text chunks and
 # tIME; leave all of them out so reruns give the same bytes.
-stable=(-strip -define png:exclude-chunks=date,time +set date:create +set date:modify)
+stable=(-strip -define "png:exclude-chunks=date,time" +set date:create +set date:modify)
 
 # Each size is rendered from the vector source rather than scaled down from a
 # large bitmap, so small icons stay sharp.
@@ -54,7 +54,7 @@ convert "$work/mark-512.png" -background "$blue" -alpha remove -alpha off \
 
 rsvg-convert --width 1200 --height 143 --output "$work/marca.png" "$wordmark"
 # -strip would also drop the profile, so here the unwanted chunks are named instead.
-convert "$work/marca.png" -define png:exclude-chunks=date,time,bKGD,cHRM \
+convert "$work/marca.png" -define "png:exclude-chunks=date,time,bKGD,cHRM" \
     +set date:create +set date:modify -profile "$srgb" "PNG32:$root/web/img/marca.png"
 
 convert "$work/mark-32.png" -depth 8 "RGBA:$root/icons/window-icon.rgba"
