@@ -1,1 +1,43 @@
-// Placeholder until the link opener lands.
+// Link clicks that ask for a new window (target "_blank", or Ctrl/Shift held) are
+// opened by the system instead; the shell only lets the program's own pages do so.
+(function () {
+  "use strict";
+  var PROTOCOLOS = ["http:", "https:", "mailto:", "tel:"];
+
+  function ancora(evento) {
+    var caminho = evento.composedPath ? evento.composedPath() : [];
+    for (var i = 0; i < caminho.length; i++) {
+      var el = caminho[i];
+      if (el && typeof el.nodeName === "string" && el.nodeName.toUpperCase() === "A") {
+        return el;
+      }
+    }
+    return null;
+  }
+
+  document.addEventListener("click", function (evento) {
+    if (evento.defaultPrevented || evento.button !== 0 || evento.metaKey || evento.altKey) {
+      return;
+    }
+    var a = ancora(evento);
+    if (!a || !a.href) {
+      return;
+    }
+    if (a.target !== "_blank" && !evento.ctrlKey && !evento.shiftKey) {
+      return;
+    }
+    var endereco;
+    try {
+      endereco = new URL(a.href);
+    } catch (e) {
+      return;
+    }
+    if (PROTOCOLOS.indexOf(endereco.protocol) < 0) {
+      return;
+    }
+    evento.preventDefault();
+    if (window.__QUORVANE__) {
+      window.__QUORVANE__.invoke("abridor:abrir_url", { url: a.href }).catch(function () {});
+    }
+  });
+})();

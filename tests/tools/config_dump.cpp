@@ -1,0 +1,30 @@
+// Prints, as JSON, every value the build derives from its settings, and the page texts
+// that carry the service host, so a test can configure a build with another host and
+// check that all of them follow.
+#include <iostream>
+
+#include <nlohmann/json.hpp>
+
+#include "config/build_config.hpp"
+
+int main() {
+    using namespace qv::config;
+    const auto& s = service_settings();
+    const auto& c = build_config();
+    nlohmann::json patterns = nlohmann::json::array();
+    for (const auto& set : c.permissions.sets)
+        for (const auto& p : set.remote_patterns) patterns.push_back(p);
+    nlohmann::json out = {
+        {"service_host", s.service_host},
+        {"panel_url", s.panel_url()},
+        {"version_document_url", s.version_document_url()},
+        {"downloads_page_url", s.downloads_page_url()},
+        {"remote_patterns", patterns},
+        {"version", version()},
+        {"config_version", c.version},
+        {"component_settings", nlohmann::json::parse(c.component_settings)},
+        {"script_back_button", script_back_button()},
+        {"script_update_watcher", script_update_watcher()},
+    };
+    std::cout << out.dump(2) << "\n";
+}
