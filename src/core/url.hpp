@@ -34,19 +34,22 @@ public:
     [[nodiscard]] std::optional<std::string> query() const;
 
 private:
+    friend class UrlParser;
+
     // The components are kept as offsets into the serialisation.
     std::string href_;
-    std::uint32_t scheme_end_ = 0;     // index of ':' after the scheme
-    std::uint32_t username_end_ = 0;
+    std::uint32_t scheme_end_ = 0;    // the ':' after the scheme
+    std::uint32_t username_end_ = 0;  // end of the username (the ':' or '@' after it)
     std::uint32_t host_start_ = 0;
-    std::uint32_t host_end_ = 0;
+    std::uint32_t host_end_ = 0;      // a ':' and the port may follow
     std::uint32_t port_end_ = 0;
-    std::uint32_t path_end_ = 0;       // start of '?' or '#' or end
-    std::uint32_t query_end_ = 0;      // start of '#' or end
+    std::uint32_t path_start_ = 0;
+    std::uint32_t path_end_ = 0;      // the '?' or '#' or the end
+    std::uint32_t query_end_ = 0;     // the '#' or the end
     bool has_host_ = false;
     bool has_query_ = false;
     bool has_fragment_ = false;
-    friend class UrlBuilder;
+    bool opaque_path_ = false;
 };
 
 // application/x-www-form-urlencoded parsing as the URL Standard defines it: split on

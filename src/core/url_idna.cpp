@@ -1,0 +1,416 @@
+#include "core/url_idna.hpp"
+
+#include <glib.h>
+#include <idn2.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace qv::url_detail {
+namespace {
+
+// ---- UTF-8 <-> code points (input already valid UTF-8) ----
+
+std::u32string decode_utf8(std::string_view s) {
+    std::u32string out;
+    out.reserve(s.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char b = p[i];
+        const int len = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+        char32_t c = len == 1 ? b : b & (0x7F >> len);
+        for (int k = 1; k < len && i + k < s.size(); ++k) c = c << 6 | (p[i + k] & 0x3F);
+        out += c;
+        i += static_cast<std::size_t>(len);
+    }
+    return out;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | c >> 12);
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | c >> 18);
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// ---- Punycode (RFC 3492) ----
+
+constexpr std::uint32_t base = 36, tmin = 1, tmax = 26, skew = 38, damp = 700;
+constexpr std::uint32_t initial_bias = 72, initial_n = 128;
+constexpr std::uint32_t max_u32 = 0xFFFFFFFF;
+
+std::uint32_t adapt(std::uint32_t delta, std::uint32_t points, bool first) {
+    delta = first ? delta / damp : delta / 2;
+    delta += delta / points;
+    std::uint32_t k = 0;
+    while (delta > ((base - tmin) * tmax) / 2) {
+        delta /= base - tmin;
+        k += base;
+    }
+    return k + (base - tmin + 1) * delta / (delta + skew);
+}
+
+char encode_digit(std::uint32_t d) { return static_cast<char>(d < 26 ? 'a' + d : '0' + (d - 26)); }
+
+int decode_digit(char c) {
+    if (c >= 'a' && c <= 'z') return c - 'a';
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= '0' && c <= '9') return c - '0' + 26;
+    return -1;
+}
+
+std::uint32_t threshold(std::uint32_t k, std::uint32_t bias) {
+    return k <= bias ? tmin : k >= bias + tmax ? tmax : k - bias;
+}
+
+// ---- UTS #46 around libidn2 ----
+
+struct Idn2Free {
+    void operator()(char* p) const { idn2_free(p); }
+};
+
+// libidn2's ToASCII on a NUL-free UTF-8 text; the return code on failure.
+int idn2_ascii(const std::string& input, int flags, std::string& out) {
+    char* raw = nullptr;
+    const int rc = idn2_to_ascii_8z(input.c_str(), &raw, flags);
+    const std::unique_ptr<char, Idn2Free> owned(raw);
+    if (rc == IDN2_OK) out.assign(raw);
+    return rc;
+}
+
+constexpr bool is_forbidden_domain_ascii(unsigned char c) {
+    switch (c) {
+        case ' ': case '#': case '%': case '/': case ':': case '<': case '>': case '?':
+        case '@': case '[': case '\\': case ']': case '^': case '|': case 0x7F:
+            return true;
+        default:
+            return c < 0x20;
+    }
+}
+
+bool has_forbidden_domain_ascii(std::string_view s) {
+    for (char c : s)
+        if (is_forbidden_domain_ascii(static_cast<unsigned char>(c))) return true;
+    return false;
+}
+
+bool is_ascii(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+bool starts_with_xn(std::string_view label) {
+    return label.size() >= 4 && ascii_lower(label[0]) == 'x' && ascii_lower(label[1]) == 'n' &&
+           label[2] == '-' && label[3] == '-';
+}
+
+bool has_xn_label(std::string_view domain) {
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t dot = domain.find('.', start);
+        if (starts_with_xn(domain.substr(start, dot - start))) return true;
+        if (dot == std::string_view::npos) return false;
+        start = dot + 1;
+    }
+}
+
+// Code points of the right-to-left scripts and Arabic digits: a label holding one makes
+// the name a Bidi domain name, whose rules span all labels.
+bool is_rtl_range(char32_t c) {
+    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) ||
+           (c >= 0xFE70 && c <= 0xFEFF) || (c >= 0x10800 && c <= 0x10FFF) ||
+           (c >= 0x1E800 && c <= 0x1EFFF);
+}
+
+// The four code points that non-transitional processing keeps and transitional maps.
+bool is_deviation(char32_t c) { return c == 0xDF || c == 0x3C2 || c == 0x200C || c == 0x200D; }
+
+// UTS #46 label separators; the others map to "." before labels are split.
+bool is_label_separator(char32_t c) { return c == '.' || c == 0x3002 || c == 0xFF0E || c == 0xFF61; }
+
+bool relaxable(int rc) {
+    switch (rc) {
+        case IDN2_2HYPHEN:
+        case IDN2_HYPHEN_STARTEND:
+        case IDN2_TOO_BIG_LABEL:
+        case IDN2_TOO_BIG_DOMAIN:
+        case IDN2_PUNYCODE_BIG_OUTPUT:
+        case IDN2_DISALLOWED:
+        case IDN2_CONTEXTO:
+        case IDN2_CONTEXTO_NO_RULE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The mapped (UTS #46 step 1 and 2) form of a run of code points without hyphens,
+// through libidn2's transitional mode; that mode skips the IDNA2008 code point tests
+// that UTS #46 does not have. Callers keep deviation characters away from it.
+std::optional<std::string> map_run(const std::u32string& run) {
+    std::string utf8;
+    for (char32_t c : run) append_utf8(utf8, c);
+    std::string ascii;
+    if (idn2_ascii(utf8, IDN2_TRANSITIONAL, ascii) != IDN2_OK) return std::nullopt;
+    std::string mapped;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t dot = ascii.find('.', start);
+        const std::string_view label = std::string_view(ascii).substr(start, dot - start);
+        if (starts_with_xn(label)) {
+            auto unicode = punycode_decode(label.substr(4));
+            if (!unicode) return std::nullopt;
+            mapped += *unicode;
+        } else {
+            mapped += label;
+        }
+        if (dot == std::string::npos) break;
+        mapped += '.';
+        start = dot + 1;
+    }
+    return mapped;
+}
+
+// One label mapped: hyphens and ASCII letters map on their own, and each run of
+// other code points goes to libidn2 with the ASCII character before it (which it
+// may compose with). Splitting before an ASCII character or a hyphen cannot change
+// normalisation: neither is ever the second part of a composition.
+std::optional<std::string> map_label(const std::u32string& label) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < label.size()) {
+        std::u32string run;
+        if (label[i] < 0x80) {
+            if (label[i] == '-' || i + 1 == label.size() || label[i + 1] < 0x80) {
+                out += ascii_lower(static_cast<char>(label[i]));
+                ++i;
+                continue;
+            }
+            run += label[i++];
+        }
+        while (i < label.size() && label[i] >= 0x80) run += label[i++];
+        auto mapped = map_run(run);
+        if (!mapped) return std::nullopt;
+        out += *mapped;
+    }
+    return out;
+}
+
+// The ASCII form of one label that holds no right-to-left text, or nullopt.
+std::optional<std::string> relaxed_label(const std::u32string& points) {
+    std::string utf8;
+    bool ascii = true, deviation = false;
+    for (char32_t c : points) {
+        append_utf8(utf8, c);
+        ascii = ascii && c < 0x80;
+        deviation = deviation || is_deviation(c);
+    }
+    if (ascii && !starts_with_xn(utf8)) {
+        for (char& c : utf8) c = ascii_lower(c);
+        return utf8;
+    }
+    std::string out;
+    const int rc = idn2_ascii(utf8, IDN2_NONTRANSITIONAL, out);
+    if (rc == IDN2_OK) return out;
+    // Deviation characters need non-transitional processing and its joiner rules.
+    if (!relaxable(rc) || deviation || ascii) return std::nullopt;
+
+    auto mapped = map_label(points);
+    if (!mapped) return std::nullopt;
+    // Mapping may produce full stops, and so more than one label.
+    out.clear();
+    std::size_t pos = 0;
+    while (true) {
+        const std::size_t dot = mapped->find('.', pos);
+        const std::string label = mapped->substr(pos, dot - pos);
+        if (starts_with_xn(label)) {
+            // An A-label is decoded and checked as a label of its own.
+            std::string checked;
+            if (!is_ascii(label) || idn2_ascii(label, IDN2_NONTRANSITIONAL, checked) != IDN2_OK)
+                return std::nullopt;
+            out += checked;
+        } else if (is_ascii(label)) {
+            out += label;
+        } else {
+            const std::u32string u = decode_utf8(label);
+            if (g_unichar_ismark(static_cast<gunichar>(u.front()))) return std::nullopt;
+            for (char32_t c : u)
+                if (is_rtl_range(c)) return std::nullopt;
+            auto encoded = punycode_encode(label);
+            if (!encoded) return std::nullopt;
+            out += "xn--";
+            out += *encoded;
+        }
+        if (dot == std::string::npos) break;
+        out += '.';
+        pos = dot + 1;
+    }
+    return out;
+}
+
+// libidn2 applies the hyphen and DNS length checks that the URL Standard turns off,
+// and IDNA2008's code point tests, which refuse symbols UTS #46 accepts. When it
+// refuses a name for one of those reasons, the name is processed again label by label
+// with those checks left out. The Bidi rule spans all labels of a name and needs
+// libidn2's whole-name processing, so names with right-to-left text are not retried.
+std::optional<std::string> relaxed_to_ascii(std::string_view domain) {
+    const std::u32string points = decode_utf8(domain);
+    for (char32_t c : points)
+        if (is_rtl_range(c)) return std::nullopt;
+    std::string out;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= points.size(); ++i) {
+        if (i < points.size() && !is_label_separator(points[i])) continue;
+        if (start > 0) out += '.';
+        if (i > start) {
+            auto label = relaxed_label(points.substr(start, i - start));
+            if (!label) return std::nullopt;
+            out += *label;
+        }
+        start = i + 1;
+    }
+    // An A-label may hide right-to-left text.
+    std::size_t pos = 0;
+    while (true) {
+        const std::size_t dot = out.find('.', pos);
+        const std::string_view label = std::string_view(out).substr(pos, dot - pos);
+        if (starts_with_xn(label)) {
+            auto unicode = punycode_decode(label.substr(4));
+            if (!unicode) return std::nullopt;
+            for (char32_t c : decode_utf8(*unicode))
+                if (is_rtl_range(c)) return std::nullopt;
+        }
+        if (dot == std::string::npos) break;
+        pos = dot + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::string> punycode_encode(std::string_view utf8) {
+    const std::u32string input = decode_utf8(utf8);
+    std::string out;
+    for (char32_t c : input)
+        if (c < 0x80) out += static_cast<char>(c);
+    const std::uint32_t basic = static_cast<std::uint32_t>(out.size());
+    if (input.size() > max_u32 / 2) return std::nullopt;
+    std::uint32_t handled = basic;
+    if (basic > 0) out += '-';
+
+    std::uint32_t n = initial_n, delta = 0, bias = initial_bias;
+    while (handled < input.size()) {
+        std::uint32_t m = max_u32;
+        for (char32_t c : input)
+            if (c >= n && c < m) m = c;
+        if (m - n > (max_u32 - delta) / (handled + 1)) return std::nullopt;
+        delta += (m - n) * (handled + 1);
+        n = m;
+        for (char32_t c : input) {
+            if (c < n && ++delta == 0) return std::nullopt;
+            if (c != n) continue;
+            std::uint32_t q = delta;
+            for (std::uint32_t k = base;; k += base) {
+                const std::uint32_t t = threshold(k, bias);
+                if (q < t) break;
+                out += encode_digit(t + (q - t) % (base - t));
+                q = (q - t) / (base - t);
+            }
+            out += encode_digit(q);
+            bias = adapt(delta, handled + 1, handled == basic);
+            delta = 0;
+            ++handled;
+        }
+        ++delta;
+        ++n;
+    }
+    return out;
+}
+
+std::optional<std::string> punycode_decode(std::string_view ascii) {
+    std::u32string out;
+    const std::size_t last_dash = ascii.rfind('-');
+    std::size_t in = 0;
+    if (last_dash != std::string_view::npos) {
+        for (std::size_t j = 0; j < last_dash; ++j) {
+            if (static_cast<unsigned char>(ascii[j]) >= 0x80) return std::nullopt;
+            out += static_cast<char32_t>(ascii[j]);
+        }
+        in = last_dash + 1;
+    }
+    std::uint32_t n = initial_n, i = 0, bias = initial_bias;
+    while (in < ascii.size()) {
+        const std::uint32_t old_i = i;
+        std::uint32_t w = 1;
+        for (std::uint32_t k = base;; k += base) {
+            if (in >= ascii.size()) return std::nullopt;
+            const int d = decode_digit(ascii[in++]);
+            if (d < 0) return std::nullopt;
+            const auto digit = static_cast<std::uint32_t>(d);
+            if (digit > (max_u32 - i) / w) return std::nullopt;
+            i += digit * w;
+            const std::uint32_t t = threshold(k, bias);
+            if (digit < t) break;
+            if (w > max_u32 / (base - t)) return std::nullopt;
+            w *= base - t;
+        }
+        const auto count = static_cast<std::uint32_t>(out.size() + 1);
+        bias = adapt(i - old_i, count, old_i == 0);
+        if (i / count > max_u32 - n) return std::nullopt;
+        n += i / count;
+        i %= count;
+        if (n > 0x10FFFF || (n >= 0xD800 && n <= 0xDFFF)) return std::nullopt;
+        out.insert(out.begin() + i, static_cast<char32_t>(n));
+        ++i;
+    }
+    std::string utf8;
+    for (char32_t c : out) append_utf8(utf8, c);
+    return utf8;
+}
+
+std::optional<std::string> domain_to_ascii(std::string_view domain) {
+    std::string result;
+    if (is_ascii(domain) && !has_xn_label(domain)) {
+        // UTS #46 leaves such a name as it is, apart from case.
+        result.resize(domain.size());
+        for (std::size_t i = 0; i < domain.size(); ++i) result[i] = ascii_lower(domain[i]);
+    } else {
+        // ASCII code points pass UTS #46 unchanged, so a forbidden one fails the name in
+        // the end anyway, but libidn2 silently drops some of them (controls). Only "<"
+        // and ">" can change, when a combining long solidus overlay follows them.
+        for (char c : domain)
+            if (c != '<' && c != '>' && is_forbidden_domain_ascii(static_cast<unsigned char>(c)))
+                return std::nullopt;
+        std::string input;
+        input.reserve(domain.size());
+        for (char32_t c : decode_utf8(domain)) {
+            // Unicode 15.1 maps U+1E9E to U+00DF; libidn2's tables still give "ss".
+            append_utf8(input, c == 0x1E9E ? 0xDF : c);
+        }
+        const int rc = idn2_ascii(input, IDN2_NONTRANSITIONAL, result);
+        if (rc != IDN2_OK) {
+            if (!relaxable(rc)) return std::nullopt;
+            auto relaxed = relaxed_to_ascii(input);
+            if (!relaxed) return std::nullopt;
+            result = std::move(*relaxed);
+        }
+    }
+    if (result.empty() || has_forbidden_domain_ascii(result)) return std::nullopt;
+    return result;
+}
+
+}  // namespace qv::url_detail
