@@ -1,0 +1,46 @@
+// imprimir_termica: one raw job through lp, the bytes on its standard input.
+#include "commands/printing/printing.hpp"
+
+#include "core/base64.hpp"
+#include "core/printing_rules.hpp"
+#include "core/text.hpp"
+#include "shell/process.hpp"
+
+namespace qv::printing {
+
+Result<std::uint64_t> imprimir_termica(const std::string& impressora, const std::string& dados,
+                                       const std::optional<std::string>& titulo) {
+    if (!nome_impressora_valido(impressora)) return Error{"nome de impressora invalido"};
+
+    // The decoded bytes are the only copy of the receipt; every later step reads them.
+    const std::optional<std::string> data = base64::decode_strict(text::trim(dados));
+    if (!data) return Error{"os dados da impressao vieram estragados"};
+    if (data->empty()) return Error{"nada para imprimir"};
+    if (data->size() > max_job_bytes) return Error{"impressao grande demais (mais de 2 MB)"};
+
+    // "raw" keeps every filter of the printing system away from the bytes.
+    auto started = shell::spawn({"lp", "-d", std::string(text::trim(impressora)), "-o", "raw", "-t", job_title(titulo)},
+                                {shell::Stream::pipe, shell::Stream::null, shell::Stream::pipe});
+    if (!started) return Error{"lp: " + started.error()};
+    shell::Child lp = std::move(started).value();
+    if (!lp.in) return Error{"lp sem entrada"};
+
+    if (auto written = shell::write_all(lp.in.get(), data->data(), data->size()); !written) {
+        // lp has gone (or is going) away; it is reaped in the background, not waited for.
+        lp.in.reset();
+        lp.err.reset();
+        return Error{"lp: " + written.error()};
+    }
+    lp.in.reset();  // end of data
+
+    auto complaint = shell::read_all(lp.err.get());
+    if (!complaint) return Error{"lp: " + complaint.error()};
+    auto status = lp.wait();
+    if (!status) return Error{"lp: " + status.error()};
+    if (!status.value().success()) {
+        return Error{"a impressora recusou: " + std::string(text::trim(text::utf8_lossy(complaint.value())))};
+    }
+    return static_cast<std::uint64_t>(data->size());
+}
+
+}  // namespace qv::printing

@@ -1,0 +1,132 @@
+#include "core/printing_rules.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "core/text.hpp"
+
+namespace qv::printing {
+namespace {
+
+// Length in bytes of the UTF-8 sequence that starts with `lead` (valid text only).
+std::size_t sequence_length(unsigned char lead) {
+    return lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+}
+
+// The code point of the valid sequence at s[i..i+len).
+char32_t code_point(std::string_view s, std::size_t i, std::size_t len) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data()) + i;
+    if (len == 1) return p[0];
+    char32_t c = p[0] & (0x7F >> len);
+    for (std::size_t k = 1; k < len; ++k) c = c << 6 | (p[k] & 0x3F);
+    return c;
+}
+
+bool is_valid_utf8(std::string_view s) { return text::utf8_lossy(s) == s; }
+
+// Lower-cased names are searched for these; "térmica" is the accented form.
+constexpr std::array<std::string_view, 11> thermal_markers = {
+    "tm-t", "tm_t", "receipt", "pos-80", "pos80", "esc/pos", "escpos",
+    "termica", "t\xC3\xA9rmica", "thermal", "80mm",
+};
+
+constexpr std::string_view default_title = "Quorvane";
+constexpr std::size_t max_title_chars = 80;
+constexpr std::size_t max_name_bytes = 256;
+constexpr std::string_view app_suffix = ".app";
+
+}  // namespace
+
+bool nome_impressora_valido(std::string_view name) {
+    if (!is_valid_utf8(name)) return false;
+    const std::string_view trimmed = text::trim(name);
+    if (trimmed.empty() || trimmed.size() > max_name_bytes) return false;
+    if (trimmed.front() == '-') return false;
+    for (std::size_t i = 0; i < trimmed.size();) {
+        const std::size_t len = sequence_length(static_cast<unsigned char>(trimmed[i]));
+        if (text::is_control(code_point(trimmed, i, len))) return false;
+        i += len;
+    }
+    return true;
+}
+
+std::string job_title(const std::optional<std::string>& titulo) {
+    if (!titulo) return std::string(default_title);
+    const std::string source = text::utf8_lossy(*titulo);
+    std::string title;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < source.size() && kept < max_title_chars;) {
+        const std::size_t len = sequence_length(static_cast<unsigned char>(source[i]));
+        if (!text::is_control(code_point(source, i, len))) {
+            title.append(source, i, len);
+            ++kept;
+        }
+        i += len;
+    }
+    if (title.empty()) return std::string(default_title);
+    return title;
+}
+
+std::vector<std::string> queue_names(std::string_view lpstat_output) {
+    const std::string decoded = text::utf8_lossy(lpstat_output);
+    const std::string_view all = decoded;
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start < all.size()) {
+        std::size_t end = all.find('\n', start);
+        if (end == std::string_view::npos) end = all.size();
+        // A carriage return before the line feed is white space and goes with the trim.
+        const std::string_view line = text::trim(all.substr(start, end - start));
+        if (!line.empty()) names.emplace_back(line);
+        start = end + 1;
+    }
+    return names;
+}
+
+std::optional<std::string> receipt_printer(const std::vector<std::string>& names) {
+    for (const auto& name : names) {
+        const std::string lower = text::to_lower(name);
+        const bool marked = std::any_of(thermal_markers.begin(), thermal_markers.end(), [&](std::string_view m) {
+            return lower.find(m) != std::string::npos;
+        });
+        if (marked) return name;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> default_queue(std::string_view lpstat_output) {
+    const std::string decoded = text::utf8_lossy(lpstat_output);
+    const std::string_view all = decoded;
+    const std::size_t colon = all.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    const std::size_t next = all.find(':', colon + 1);
+    const std::string_view name = text::trim(all.substr(colon + 1, next == std::string_view::npos ? next : next - colon - 1));
+    if (name.empty()) return std::nullopt;
+    return std::string(name);
+}
+
+std::string normalizar_nome(std::string_view name) {
+    std::string lower = text::to_lower(name);
+    std::erase_if(lower, [](char c) { return c == ' ' || c == '_' || c == '-'; });
+    return lower;
+}
+
+std::optional<std::string> queue_application_printer(std::string_view file_name) {
+    if (!file_name.ends_with(app_suffix)) return std::nullopt;
+    while (file_name.ends_with(app_suffix)) file_name.remove_suffix(app_suffix.size());
+    return std::string(file_name);
+}
+
+bool queue_application_matches(std::string_view file_name, std::string_view printer) {
+    const auto app_printer = queue_application_printer(text::utf8_lossy(file_name));
+    return app_printer && normalizar_nome(*app_printer) == normalizar_nome(printer);
+}
+
+std::string cups_printer_page(std::string_view printer) {
+    std::string page = "http://localhost:631/printers/";
+    page.reserve(page.size() + printer.size());
+    for (const char c : printer) page += c == ' ' ? '_' : c;
+    return page;
+}
+
+}  // namespace qv::printing
