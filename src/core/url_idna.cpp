@@ -136,9 +136,6 @@ bool is_rtl_range(char32_t c) {
            (c >= 0x1E800 && c <= 0x1EFFF);
 }
 
-// The four code points that non-transitional processing keeps and transitional maps.
-bool is_deviation(char32_t c) { return c == 0xDF || c == 0x3C2 || c == 0x200C || c == 0x200D; }
-
 // UTS #46 label separators; the others map to "." before labels are split.
 bool is_label_separator(char32_t c) { return c == '.' || c == 0x3002 || c == 0xFF0E || c == 0xFF61; }
 
@@ -160,7 +157,8 @@ bool relaxable(int rc) {
 
 // The mapped (UTS #46 step 1 and 2) form of a run of code points without hyphens,
 // through libidn2's transitional mode; that mode skips the IDNA2008 code point tests
-// that UTS #46 does not have. Callers keep deviation characters away from it.
+// that UTS #46 does not have. Callers keep the deviation characters (ß, ς and the
+// joiners), which that mode would map, away from it.
 std::optional<std::string> map_run(const std::u32string& run) {
     std::string utf8;
     for (char32_t c : run) append_utf8(utf8, c);
@@ -185,24 +183,30 @@ std::optional<std::string> map_run(const std::u32string& run) {
     return mapped;
 }
 
-// One label mapped: hyphens and ASCII letters map on their own, and each run of
-// other code points goes to libidn2 with the ASCII character before it (which it
-// may compose with). Splitting before an ASCII character or a hyphen cannot change
-// normalisation: neither is ever the second part of a composition.
+bool is_joiner(char32_t c) { return c == 0x200C || c == 0x200D; }
+
+// One label mapped. Hyphens, ASCII characters and the deviation letters ß and ς map
+// on their own; each run of other code points goes to libidn2 together with the ASCII
+// character before it, which it may compose with. Splitting there cannot change the
+// normalisation: none of those characters is ever the second part of a composition,
+// and hyphens, ß and ς are never the first. Labels with joiners do not come here.
 std::optional<std::string> map_label(const std::u32string& label) {
     std::string out;
     std::size_t i = 0;
+    auto plain = [](char32_t c) { return c >= 0x80 && c != 0xDF && c != 0x3C2; };
     while (i < label.size()) {
         std::u32string run;
-        if (label[i] < 0x80) {
-            if (label[i] == '-' || i + 1 == label.size() || label[i + 1] < 0x80) {
-                out += ascii_lower(static_cast<char>(label[i]));
+        const char32_t c = label[i];
+        if (!plain(c)) {
+            if (c == '-' || c >= 0x80 || i + 1 == label.size() || !plain(label[i + 1])) {
+                if (c < 0x80) out += ascii_lower(static_cast<char>(c));
+                else append_utf8(out, c);
                 ++i;
                 continue;
             }
             run += label[i++];
         }
-        while (i < label.size() && label[i] >= 0x80) run += label[i++];
+        while (i < label.size() && plain(label[i])) run += label[i++];
         auto mapped = map_run(run);
         if (!mapped) return std::nullopt;
         out += *mapped;
@@ -210,24 +214,50 @@ std::optional<std::string> map_label(const std::u32string& label) {
     return out;
 }
 
+// A mapped label with non-ASCII code points, checked and encoded as an A-label.
+std::optional<std::string> unicode_label_to_ascii(std::string_view utf8) {
+    const std::u32string u = decode_utf8(utf8);
+    if (starts_with_xn(utf8) || g_unichar_ismark(static_cast<gunichar>(u.front()))) return std::nullopt;
+    auto encoded = punycode_encode(utf8);
+    if (!encoded) return std::nullopt;
+    return "xn--" + *encoded;
+}
+
+// An A-label ("xn--" and Punycode): decoded, its U-label must be valid as it stands.
+std::optional<std::string> a_label_to_ascii(std::string_view label) {
+    std::string out;
+    const int rc = idn2_ascii(std::string(label), IDN2_NONTRANSITIONAL, out);
+    if (rc == IDN2_OK) return out;
+    if (!relaxable(rc)) return std::nullopt;
+    auto unicode = punycode_decode(label.substr(4));
+    if (!unicode || is_ascii(*unicode)) return std::nullopt;
+    const std::u32string points = decode_utf8(*unicode);
+    for (char32_t c : points)
+        if (is_joiner(c)) return std::nullopt;
+    const auto mapped = map_label(points);
+    if (!mapped || *mapped != *unicode) return std::nullopt;
+    return unicode_label_to_ascii(*unicode);
+}
+
 // The ASCII form of one label that holds no right-to-left text, or nullopt.
 std::optional<std::string> relaxed_label(const std::u32string& points) {
     std::string utf8;
-    bool ascii = true, deviation = false;
+    bool ascii = true, joiner = false;
     for (char32_t c : points) {
         append_utf8(utf8, c);
         ascii = ascii && c < 0x80;
-        deviation = deviation || is_deviation(c);
+        joiner = joiner || is_joiner(c);
     }
-    if (ascii && !starts_with_xn(utf8)) {
+    if (ascii) {
         for (char& c : utf8) c = ascii_lower(c);
+        if (starts_with_xn(utf8)) return a_label_to_ascii(utf8);
         return utf8;
     }
     std::string out;
     const int rc = idn2_ascii(utf8, IDN2_NONTRANSITIONAL, out);
     if (rc == IDN2_OK) return out;
-    // Deviation characters need non-transitional processing and its joiner rules.
-    if (!relaxable(rc) || deviation || ascii) return std::nullopt;
+    // Joiners are valid only in contexts that libidn2's whole-label processing checks.
+    if (!relaxable(rc) || joiner) return std::nullopt;
 
     auto mapped = map_label(points);
     if (!mapped) return std::nullopt;
@@ -236,25 +266,13 @@ std::optional<std::string> relaxed_label(const std::u32string& points) {
     std::size_t pos = 0;
     while (true) {
         const std::size_t dot = mapped->find('.', pos);
-        const std::string label = mapped->substr(pos, dot - pos);
-        if (starts_with_xn(label)) {
-            // An A-label is decoded and checked as a label of its own.
-            std::string checked;
-            if (!is_ascii(label) || idn2_ascii(label, IDN2_NONTRANSITIONAL, checked) != IDN2_OK)
-                return std::nullopt;
-            out += checked;
-        } else if (is_ascii(label)) {
-            out += label;
-        } else {
-            const std::u32string u = decode_utf8(label);
-            if (g_unichar_ismark(static_cast<gunichar>(u.front()))) return std::nullopt;
-            for (char32_t c : u)
-                if (is_rtl_range(c)) return std::nullopt;
-            auto encoded = punycode_encode(label);
-            if (!encoded) return std::nullopt;
-            out += "xn--";
-            out += *encoded;
-        }
+        const std::string_view label = std::string_view(*mapped).substr(pos, dot - pos);
+        std::optional<std::string> part;
+        if (starts_with_xn(label)) part = is_ascii(label) ? a_label_to_ascii(label) : std::nullopt;
+        else if (is_ascii(label)) part = std::string(label);
+        else part = unicode_label_to_ascii(label);
+        if (!part) return std::nullopt;
+        out += *part;
         if (dot == std::string::npos) break;
         out += '.';
         pos = dot + 1;
