@@ -1,0 +1,260 @@
+#include "commands/updates/updates.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "commands/updates/updates_folder.hpp"
+#include "config/build_config.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+const std::string host{qv::config::service_settings().service_host};
+const std::string wrong_place = "so baixo instalador do site do Quorvane, por https";
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "qv-updates.XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    [[nodiscard]] const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+void write_file(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The folder's entries, sorted: folders end in "/", links in "@".
+std::vector<std::string> listing(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::string name = entry.path().filename().string();
+        if (entry.is_symlink()) {
+            name += "@";
+        } else if (entry.is_directory()) {
+            name += "/";
+        }
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The stand-in's bodies repeat the bytes 0..250.
+::testing::AssertionResult holds_served_bytes(const fs::path& file, std::uintmax_t size) {
+    std::error_code failure;
+    const auto actual = fs::file_size(file, failure);
+    if (failure) return ::testing::AssertionFailure() << file << ": " << failure.message();
+    if (actual != size) return ::testing::AssertionFailure() << file << " holds " << actual << " bytes, not " << size;
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> block(1 << 20);
+    std::uintmax_t offset = 0;
+    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
+        for (std::streamsize i = 0; i < in.gcount(); ++i, ++offset) {
+            if (static_cast<unsigned char>(block[i]) != offset % 251) {
+                return ::testing::AssertionFailure() << file << " differs at byte " << offset;
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(PrepareDownload, ChecksAddressThenNameBeforeTouchingTheFolder) {
+    const struct {
+        std::string url, nome, error;
+    } cases[] = {
+        {"", "Instalador.dmg", "endereco invalido"},
+        {"/baixar/Instalador.dmg", "", "endereco invalido"},
+        {"http://" + host + "/Instalador.dmg", "", wrong_place},
+        {"https://x" + host + "/Instalador.dmg", "Instalador.dmg", wrong_place},
+        {"https://" + host + "/Instalador.dmg", "x/", "nome de arquivo invalido"},
+        {"https://" + host + "/Instalador.dmg", ".oculto", "nome de arquivo invalido"},
+    };
+    TempDir data;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url + " | " + c.nome);
+        const auto job = qv::updates::prepare_download(c.url, c.nome, data.path());
+        ASSERT_FALSE(job);
+        EXPECT_EQ(job.error(), c.error);
+        EXPECT_FALSE(fs::exists(data.path() / "atualizacoes"));
+    }
+}
+
+TEST(PrepareDownload, MakesTheUpdatesFolderWithItsParents) {
+    TempDir tmp;
+    const fs::path data = tmp.path() / "dados" / "quorvane";
+    for (int call = 0; call < 2; ++call) {  // the second call finds the folder there
+        const auto job = qv::updates::prepare_download("HTTPS://" + host + "/baixar/x.dmg", "pasta/Instalador.dmg", data);
+        ASSERT_TRUE(job) << job.error();
+        EXPECT_EQ(job.value().folder, data / "atualizacoes");
+        EXPECT_TRUE(fs::is_directory(data / "atualizacoes"));
+        EXPECT_EQ(job.value().url.href(), "https://" + host + "/baixar/x.dmg");
+        EXPECT_EQ(job.value().file_name, "Instalador.dmg");
+    }
+}
+
+TEST(PrepareDownload, ReportsWhereTheFolderCannotBe) {
+    const auto no_data_dir = qv::updates::prepare_download("https://" + host + "/x.dmg", "x.dmg",
+                                                           qv::Error{"sem pasta de dados"});
+    ASSERT_FALSE(no_data_dir);
+    EXPECT_EQ(no_data_dir.error(), "nao achei a pasta do app: sem pasta de dados");
+
+    TempDir tmp;
+    write_file(tmp.path() / "arquivo", "no caminho");
+    const auto blocked = qv::updates::prepare_download("https://" + host + "/x.dmg", "x.dmg", tmp.path() / "arquivo");
+    ASSERT_FALSE(blocked);
+    EXPECT_EQ(blocked.error(), "nao consegui criar a pasta: Not a directory (os error 20)");
+}
+
+TEST(CleanUpdatesFolder, DeletesRegularFilesAndLinksToThemOnly) {
+    TempDir tmp;
+    const fs::path folder = tmp.path() / "atualizacoes";
+    fs::create_directories(folder / "sub");
+    write_file(folder / "antigo.dmg", "velho");
+    write_file(folder / "sub" / "guardado.txt", "fica");
+    write_file(tmp.path() / "fora.txt", "alvo de link");
+    fs::create_symlink(tmp.path() / "fora.txt", folder / "link-arquivo");
+    fs::create_directory_symlink(folder / "sub", folder / "link-pasta");
+    fs::create_symlink(tmp.path() / "nada", folder / "link-quebrado");
+
+    qv::updates::clean_updates_folder(folder);
+
+    EXPECT_EQ(listing(folder), (std::vector<std::string>{"link-pasta@", "link-quebrado@", "sub/"}));
+    EXPECT_TRUE(fs::exists(folder / "sub" / "guardado.txt"));
+    EXPECT_TRUE(fs::exists(tmp.path() / "fora.txt"));  // the link went, not its target
+
+    qv::updates::clean_updates_folder(tmp.path() / "nao-existe");  // nothing to list: nothing done
+}
+
+// Downloads from the HTTPS stand-in. They need tests/https/run-in-namespace.sh, where the
+// service host is the local stand-in; anywhere else they would reach the real service.
+class Download : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("QV_HTTPS_FIXTURE")) GTEST_SKIP() << "runs inside tests/https/run-in-namespace.sh";
+        folder_ = data_.path() / "atualizacoes";
+        fs::create_directories(folder_ / "sub");
+        write_file(folder_ / "antigo.dmg", "instalador anterior");
+        write_file(folder_ / "sub" / "guardado.txt", "fica");
+    }
+
+    qv::Result<std::string> download(const std::string& url, const std::string& nome) {
+        auto job = qv::updates::prepare_download(url, nome, data_.path());
+        if (!job) return qv::Error{"prepare_download: " + job.error()};
+        return qv::updates::run_download(job.value());
+    }
+
+    // What every failure leaves: the old installer gone, the sub-folder kept.
+    void expect_only_the_sub_folder() {
+        EXPECT_EQ(listing(folder_), std::vector<std::string>{"sub/"});
+        EXPECT_TRUE(fs::exists(folder_ / "sub" / "guardado.txt"));
+    }
+
+    TempDir data_;
+    fs::path folder_;
+};
+
+TEST_F(Download, SavesTheBodyUnderTheFinalNameAndNothingElse) {
+    const auto saved = download("https://" + host + "/corpo/100000", "pasta/Instalador.dmg");
+    ASSERT_TRUE(saved) << saved.error();
+    EXPECT_EQ(saved.value(), (folder_ / "Instalador.dmg").string());
+    EXPECT_TRUE(holds_served_bytes(folder_ / "Instalador.dmg", 100'000));
+    EXPECT_EQ(listing(folder_), (std::vector<std::string>{"Instalador.dmg", "sub/"}));
+    EXPECT_TRUE(fs::exists(folder_ / "sub" / "guardado.txt"));
+}
+
+TEST_F(Download, ReadsABodyOfUnannouncedLengthToTheEnd) {
+    const auto saved = download("https://www." + host + "/sem-tamanho/300000", "Instalador.pkg");
+    ASSERT_TRUE(saved) << saved.error();
+    EXPECT_TRUE(holds_served_bytes(folder_ / "Instalador.pkg", 300'000));
+}
+
+TEST_F(Download, StopsAtTwoHundredMebibytesWithoutError) {
+    for (const std::string path : {"/corpo/209715201", "/sem-tamanho/209715201"}) {
+        SCOPED_TRACE(path);
+        const auto saved = download("https://" + host + path, "Grande.dmg");
+        ASSERT_TRUE(saved) << saved.error();
+        EXPECT_TRUE(holds_served_bytes(folder_ / "Grande.dmg", 209'715'200));
+    }
+}
+
+TEST_F(Download, ReplacesAnOldInstallerOfTheSameName) {
+    write_file(folder_ / "Instalador.dmg", std::string(300'000, 'x'));
+    const auto saved = download("https://" + host + "/corpo/100000", "Instalador.dmg");
+    ASSERT_TRUE(saved) << saved.error();
+    EXPECT_TRUE(holds_served_bytes(folder_ / "Instalador.dmg", 100'000));
+}
+
+TEST_F(Download, SendsNeitherUserAgentNorAppToken) {
+    // The stand-in answers 400 when either is in the request. Capitals in the address
+    // pass the rules and are fetched in their normal form.
+    std::string upper_host = host;
+    std::transform(upper_host.begin(), upper_host.end(), upper_host.begin(), [](unsigned char c) { return std::toupper(c); });
+    const auto saved = download("HTTPS://" + upper_host + "/sem-agente/100000", "Instalador.dmg");
+    ASSERT_TRUE(saved) << saved.error();
+}
+
+TEST_F(Download, RefusesAShortBodyAndWritesNothing) {
+    const auto saved = download("https://" + host + "/corpo/99999", "Instalador.dmg");
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error(), "o arquivo veio pequeno demais \u2014 download incompleto");
+    expect_only_the_sub_folder();
+}
+
+TEST_F(Download, FailedFetchesLeaveTheFolderEmptied) {
+    const struct {
+        std::string url, prefix, detail;
+    } cases[] = {
+        {"https://" + host + "/status/404", "nao consegui baixar: ", "404"},
+        {"https://" + host + "/status/500", "nao consegui baixar: ", "500"},
+        {"https://" + host + "/mudo", "nao consegui baixar: ", ""},
+        {"https://" + host + ":" + std::getenv("QV_HTTPS_UNTRUSTED_PORT") + "/corpo/100000", "nao consegui baixar: ",
+         "certificate"},
+        {"https://" + host + "/cortar/400000", "falhou no meio do download: ", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        write_file(folder_ / "antigo.dmg", "instalador anterior");
+        const auto saved = download(c.url, "Instalador.dmg");
+        ASSERT_FALSE(saved);
+        EXPECT_TRUE(saved.error().starts_with(c.prefix)) << saved.error();
+        EXPECT_GT(saved.error().size(), c.prefix.size()) << "no description after the prefix";
+        EXPECT_NE(saved.error().find(c.detail), std::string::npos) << saved.error();
+        expect_only_the_sub_folder();
+    }
+}
+
+TEST_F(Download, RefusesANameWithANulOnlyAtTheWrite) {
+    const auto saved = download("https://" + host + "/corpo/100000", "Instalador\0.dmg"s);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error(), "nao consegui gravar: Invalid argument (os error 22)");
+    expect_only_the_sub_folder();  // in particular no "Instalador"
+}
+
+TEST_F(Download, ReportsAFileTheSystemCannotWrite) {
+    const auto saved = download("https://" + host + "/corpo/100000", "sub");
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error(), "nao consegui gravar: Is a directory (os error 21)");
+    expect_only_the_sub_folder();
+}
+
+}  // namespace
