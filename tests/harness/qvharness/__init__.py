@@ -1,0 +1,355 @@
+"""Page-level test harness: the real quorvane-admin against the stand-in service.
+
+Runs only inside tests/harness/in-namespace (CTest runs every system test through
+it), which gives the process its own network, names, trust store and work folder.
+
+    from qvharness import Harness, PageError, names
+
+    with Harness() as h:                     # stand-in, Xvfb and a D-Bus session
+        h.service.set_version_document(...)  # set pages, downloads... (standin.StandIn)
+        h.start_program()                    # the binary from $QV_BINARY, fresh HOME
+        load = h.wait_report("carregou")     # what the panel page saw when it loaded
+        h.run_js("return await __QUORVANE__.invoke('versao_do_app', {})")  # -> "0.1.7"
+        h.service.requests(host=names.SERVICE)   # every request the stand-in received
+        h.opened()                           # argv of every call of the recording xdg-open
+        h.screenshot(path); h.key("ctrl+l"); h.click_element("#id")
+        h.second_instance("quorvane-admin:...")  # CompletedProcess of a second start
+        h.quit()                             # Ctrl+Q; the exit status (close_window(): the X close)
+        h.stderr()                           # what the program wrote on standard error
+
+Attributes: service (the StandIn), home (the program's HOME), bin_dir (first on the
+program's PATH: the recording xdg-open, plus any `stand_ins={"lp": script}` given),
+display (":N"), env (the program's environment), dir (this session's folder).
+
+On leaving the block everything the session started is stopped: the program, any
+process it left behind, D-Bus, Xvfb (gently, so that it removes its lock file), the
+stand-in. Hosts: qvharness.names. Versions: VERSION is $QV_VERSION.
+"""
+
+import ctypes
+import json
+import os
+import select
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "standin"))
+from standin import PageError, StandIn, installer_bytes, installer_digest  # noqa: F401
+
+from . import names, xwindow
+
+VERSION = os.environ.get("QV_VERSION", "0.1.7")
+TITLE = "Quorvane Administrador"
+SCREEN = "1600x1000x24"
+PR_SET_CHILD_SUBREAPER = 36
+A11Y_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+# Passed on to the program so that sanitizer and coverage builds keep working.
+PASSED_ON = ("ASAN_", "UBSAN_", "LSAN_", "TSAN_", "MSAN_", "LLVM_PROFILE", "GCOV_")
+
+RECORDING_OPENER = """#!/usr/bin/python3
+# Records how the program asked the system to open something.
+import json, sys
+with open({log!r}, "a") as log:
+    log.write(json.dumps(sys.argv[1:]) + "\\n")
+"""
+
+BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path={socket}</listen>
+  <!-- No service directories: nothing is started on demand behind the test's back. -->
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+
+def namespace_dir():
+    folder = os.environ.get("QV_NS_DIR")
+    if not folder:
+        raise RuntimeError("page tests run inside tests/harness/in-namespace")
+    return Path(folder)
+
+
+def _parents():
+    parents = {}
+    for entry in Path("/proc").iterdir():
+        if entry.name.isdigit():
+            try:
+                stat = (entry / "stat").read_text()
+            except OSError:
+                continue
+            parents[int(entry.name)] = int(stat.rsplit(")", 1)[1].split()[1])
+    return parents
+
+
+def descendants(root=None):
+    """Pids of every living process below `root` (this process by default)."""
+    root = root or os.getpid()
+    parents = _parents()
+    found = set()
+    for pid in parents:
+        at = pid
+        while at in parents and at > 1:
+            at = parents[at]
+            if at == root:
+                found.add(pid)
+                break
+    return found
+
+
+def _alive(pid):
+    try:
+        state = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0]
+    except OSError:
+        return False
+    return state != "Z"
+
+
+class Harness:
+    def __init__(self, stand_ins=None):
+        self.stand_ins = dict(stand_ins or {})
+        self.binary = os.environ.get("QV_BINARY")
+        if not self.binary:
+            raise RuntimeError("QV_BINARY must name the quorvane-admin binary")
+        self.program = None
+        self.service = None
+        self.display = None
+        self._started = []  # Popen objects of ours, in start order
+        self._before = set()
+
+    # ---- life -------------------------------------------------------------------------
+
+    def __enter__(self):
+        try:
+            self._start()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def _start(self):
+        # Processes the program leaves behind become this process's children, so
+        # that close() can find and reap them.
+        ctypes.CDLL(None).prctl(PR_SET_CHILD_SUBREAPER, 1)
+        self._before = descendants()
+        self.dir = Path(tempfile.mkdtemp(prefix="sessao-", dir=namespace_dir()))
+        self.home = self.dir / "home"
+        self.bin_dir = self.dir / "bin"
+        runtime = self.dir / "run"
+        for folder in (self.home, self.bin_dir, runtime):
+            folder.mkdir(mode=0o700)
+        self._opener_log = self.dir / "xdg-open.log"
+        self._opener_log.touch()
+        scripts = {"xdg-open": RECORDING_OPENER.format(log=str(self._opener_log)), **self.stand_ins}
+        for name, text in scripts.items():
+            (self.bin_dir / name).write_text(text)
+            (self.bin_dir / name).chmod(0o755)
+
+        ns = namespace_dir()
+        self.service = StandIn(ns / "leaf.pem", ns / "leaf.key", version=VERSION,
+                               service_host=names.SERVICE).start()
+        self.display = self._start_xvfb()
+        bus = self._start_bus()
+        self.env = {
+            "HOME": str(self.home),
+            "PATH": f"{self.bin_dir}:{os.environ.get('PATH', '/usr/bin:/bin')}",
+            "DISPLAY": self.display,
+            "DBUS_SESSION_BUS_ADDRESS": bus,
+            "XDG_RUNTIME_DIR": str(runtime),
+            "LANG": "C.UTF-8",
+        }
+        self.env.update({k: v for k, v in os.environ.items() if k.startswith(PASSED_ON)})
+        # An accessibility bus, as on any desktop: without one GTK and WebKit warn on stderr.
+        if Path(A11Y_LAUNCHER).exists():
+            self._spawn([A11Y_LAUNCHER, "--launch-immediately"], "a11y.log", env=self.env)
+        else:
+            self.env["GTK_A11Y"] = "none"
+
+    def _spawn(self, argv, log, err_log=None, **kwargs):
+        with open(self.dir / log, "ab") as out, open(self.dir / (err_log or log), "ab") as err:
+            process = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=kwargs.pop("stdout", out),
+                                       stderr=err, cwd=self.dir, start_new_session=True, **kwargs)
+        self._started.append(process)
+        return process
+
+    def _read_line(self, fd, process, what, timeout=20.0):
+        data, deadline = b"", time.monotonic() + timeout
+        while not data.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            if left <= 0 or process.poll() is not None:
+                raise RuntimeError(f"{what} did not start; see {self.dir}")
+            if select.select([fd], [], [], left)[0]:
+                chunk = os.read(fd, 256)
+                if not chunk:
+                    continue
+                data += chunk
+        return data.decode().strip()
+
+    def _start_xvfb(self):
+        read, write = os.pipe()
+        try:
+            # -displayfd: Xvfb itself picks a display number that is free.
+            process = self._spawn(["Xvfb", "-displayfd", str(write), "-screen", "0", SCREEN,
+                                   "-nolisten", "tcp", "-noreset"], "xvfb.log", pass_fds=(write,))
+            os.close(write)
+            write = None
+            return ":" + self._read_line(read, process, "Xvfb")
+        finally:
+            os.close(read)
+            if write is not None:
+                os.close(write)
+
+    def _start_bus(self):
+        config = self.dir / "bus.conf"
+        config.write_text(BUS_CONFIG.format(socket=self.dir / "bus"))
+        process = self._spawn(["dbus-daemon", "--config-file", str(config), "--nofork", "--print-address"],
+                              "bus.log", stdout=subprocess.PIPE)
+        try:
+            return self._read_line(process.stdout.fileno(), process, "dbus-daemon")
+        finally:
+            process.stdout.close()
+
+    def close(self):
+        """Stops everything this session started; safe to call twice."""
+        if self.program is not None and self.program.poll() is None:
+            self.program.terminate()
+            try:
+                self.program.wait(5)
+            except subprocess.TimeoutExpired:
+                self.program.kill()
+                self.program.wait()
+        if self.service is not None:
+            self.service.stop()
+        for signum in (signal.SIGTERM, signal.SIGKILL):
+            left = descendants() - self._before
+            for pid in left:
+                try:
+                    os.kill(pid, signum)
+                except ProcessLookupError:
+                    pass
+            deadline = time.monotonic() + 5
+            while time.monotonic() < deadline and any(_alive(pid) for pid in left):
+                time.sleep(0.05)
+            if not any(_alive(pid) for pid in left):
+                break
+        for process in self._started:
+            process.wait()
+        self._started = []
+        # What the program left behind became this process's children: reap them.
+        for pid in descendants() - self._before:
+            try:
+                os.waitpid(pid, os.WNOHANG)
+            except ChildProcessError:
+                pass
+
+    # ---- the program ------------------------------------------------------------------
+
+    def start_program(self, *args):
+        """Starts the program (with `args`, e.g. a deep link) and returns its Popen."""
+        assert self.program is None, "one program per session"
+        self.program = self._spawn([self.binary, *args], "program.out", "program.err", env=self.env)
+        return self.program
+
+    def wait_exit(self, timeout=20.0):
+        return self.program.wait(timeout)
+
+    def stderr(self):
+        return (self.dir / "program.err").read_text(errors="replace")
+
+    def second_instance(self, *args, timeout=30.0):
+        """Starts the program again in the same session; returns the CompletedProcess."""
+        return subprocess.run([self.binary, *args], env=self.env, cwd=self.dir, stdin=subprocess.DEVNULL,
+                              capture_output=True, text=True, timeout=timeout)
+
+    # ---- the page ---------------------------------------------------------------------
+
+    def wait_report(self, tipo=None, timeout=30.0, **fields):
+        return self.service.wait_report(tipo, timeout, **fields)
+
+    def run_js(self, code, page=None, timeout=30.0):
+        return self.service.run_js(code, page, timeout)
+
+    def opened(self):
+        """The arguments of every call of xdg-open so far, in order."""
+        return [json.loads(line) for line in self._opener_log.read_text().splitlines()]
+
+    def wait_opened(self, count=1, timeout=20.0):
+        deadline = time.monotonic() + timeout
+        while len(self.opened()) < count:
+            if time.monotonic() > deadline:
+                raise TimeoutError(f"xdg-open was called {len(self.opened())} times, not {count}")
+            time.sleep(0.05)
+        return self.opened()
+
+    # ---- the screen -------------------------------------------------------------------
+
+    def x(self, *args, timeout=20.0):
+        """Runs an X client (xdotool, import, xwininfo...) on the session's display."""
+        done = subprocess.run(args, env={**os.environ, "DISPLAY": self.display}, stdin=subprocess.DEVNULL,
+                              capture_output=True, text=True, timeout=timeout)
+        if done.returncode != 0:
+            raise RuntimeError(f"{args[0]} failed ({done.returncode}): {done.stderr.strip()}")
+        return done.stdout
+
+    def window(self, timeout=20.0):
+        """The X id of the program's window."""
+        deadline = time.monotonic() + timeout
+        while True:
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{TITLE}"],
+                                   env={**os.environ, "DISPLAY": self.display}, capture_output=True, text=True)
+            ids = found.stdout.split()
+            if ids:
+                return int(ids[-1])
+            if time.monotonic() > deadline:
+                raise TimeoutError("the program's window did not show")
+            time.sleep(0.1)
+
+    def screenshot(self, path):
+        self.x("import", "-window", "root", str(path))
+        return Path(path)
+
+    def key(self, *keys):
+        """Presses keys (xdotool names, e.g. "ctrl+q") in the program's window."""
+        self.x("xdotool", "windowfocus", "--sync", str(self.window()))
+        self.x("xdotool", "key", "--clearmodifiers", *keys)
+
+    def click(self, x, y):
+        """Clicks at (x, y) of the web view's page coordinates (CSS pixels)."""
+        geometry = dict(line.split("=", 1) for line in
+                        self.x("xdotool", "getwindowgeometry", "--shell", str(self.window())).split())
+        inner_width, inner_height = self.run_js("return [innerWidth, innerHeight]")
+        border = (int(geometry["WIDTH"]) - inner_width) // 2
+        left = int(geometry["X"]) + border
+        top = int(geometry["Y"]) + int(geometry["HEIGHT"]) - border - inner_height
+        self.x("xdotool", "mousemove", "--sync", str(left + round(x)), str(top + round(y)), "click", "1")
+
+    def click_element(self, selector):
+        """Clicks the middle of the first element matching the CSS selector, as a user would."""
+        x, y = self.run_js(
+            f"const e = document.querySelector({json.dumps(selector)});"
+            f"if (!e) throw new Error('nao achei ' + {json.dumps(selector)});"
+            "e.scrollIntoView({block: 'center'});"
+            "const r = e.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];")
+        self.click(x, y)
+
+    def quit(self, timeout=20.0):
+        """Ctrl+Q in the window; returns the exit status."""
+        self.key("ctrl+q")
+        return self.wait_exit(timeout)
+
+    def close_window(self, timeout=20.0):
+        """Closes the window as its close button does; returns the exit status."""
+        xwindow.request_close(self.display, self.window())
+        return self.wait_exit(timeout)

@@ -1,0 +1,401 @@
+"""A stand-in for the Quorvane web service, for tests and the demo (standard library only).
+
+It serves HTTPS on port 443 and plain HTTP on port 80 of 127.0.0.1, for every host
+name the request carries (inside the test namespace all test names lead here), and
+runs as threads of the process that uses it:
+
+    with StandIn(certfile, keyfile, version="0.1.7", service_host="quorvane.com.br") as service:
+        service.set_page(host, path, html)       # any page; host None = every host
+        service.set_response(host, path, body, status=200, content_type=..., delay=0)
+        service.set_version_document(doc, status=200, delay=0)   # /baixar/versao-admin.json
+        service.set_download(path, size, status=200, cut_after=None, chunk_delay=0)
+        service.requests(host=None, path=None)   # every request, in order (Request tuples)
+        service.wait_report(tipo, timeout, **fields)   # next report a page posted
+        service.run_js(code, page=None, timeout)  # run code in the page, return its value
+
+What is served, unless a test sets something else:
+- every path whose last segment has no dot, on every host: the driver page, which
+  loads /__qv/driver.js. That script reports {"tipo": "carregou", ...} once the page
+  has loaded, then runs the code that run_js queues (as the body of an async
+  function) and reports its value;
+- /baixar/: a small downloads page (with the driver);
+- /baixar/versao-admin.json: a version document announcing the stand-in's own version;
+- any other path: 404.
+
+Requests under /__qv/ (the driver's own traffic) are not recorded.
+"""
+
+import http.server
+import itertools
+import json
+import re
+import socket
+import ssl
+import threading
+import time
+from collections import namedtuple
+from pathlib import Path
+from urllib.parse import parse_qs, urlsplit
+
+HERE = Path(__file__).resolve().parent
+DRIVER_SCRIPT = (HERE / "driver.js").read_bytes()
+
+Request = namedtuple("Request", "scheme host method path query user_agent headers")
+
+DRIVER_PAGE = """<!doctype html>
+<html lang="pt-BR">
+<head><meta charset="utf-8"><title>{title}</title>
+<style>body {{ font: 16px system-ui, sans-serif; margin: 40px; color: #1b2733; }}
+h1 {{ color: #1F5FBF; }}</style></head>
+<body><h1>{title}</h1><p>Pagina de teste do servico substituto.</p>
+<script src="/__qv/driver.js"></script></body>
+</html>
+"""
+
+CHUNK = 64 * 1024
+# The installer's bytes: a fixed pattern whose period (a prime) is no power of two,
+# so a dropped or repeated chunk shows in the saved file.
+_PERIOD = 65521
+_PATTERN = bytes((i * 31 + (i >> 8) * 7) & 0xFF for i in range(_PERIOD + CHUNK))
+
+
+def installer_bytes(size, start=0):
+    """The first `size` bytes (from offset `start`) of every download the stand-in serves."""
+    parts, at, end = [], start, start + size
+    while at < end:
+        n = min(CHUNK, end - at)
+        offset = at % _PERIOD
+        parts.append(_PATTERN[offset:offset + n])
+        at += n
+    return b"".join(parts)
+
+
+def _chunks(size):
+    at = 0
+    while at < size:
+        n = min(CHUNK, size - at)
+        offset = at % _PERIOD
+        yield _PATTERN[offset:offset + n]
+        at += n
+
+
+def installer_digest(size, algorithm="sha256"):
+    """Digest of installer_bytes(size), without holding the bytes in memory."""
+    import hashlib
+    digest = hashlib.new(algorithm)
+    for chunk in _chunks(size):
+        digest.update(chunk)
+    return digest.hexdigest()
+
+
+class PageError(Exception):
+    """Code run in the page threw, or its promise was rejected; args[0] is what it gave."""
+
+
+class _Static:
+    def __init__(self, body, status, content_type, headers, delay):
+        self.body, self.status, self.content_type = body, status, content_type
+        self.headers, self.delay = dict(headers or {}), delay
+
+
+class _Download:
+    def __init__(self, size, status, cut_after, chunk_delay, delay):
+        self.size, self.status, self.cut_after = size, status, cut_after
+        self.chunk_delay, self.delay = chunk_delay, delay
+
+
+class _Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "QuorvaneSubstituto/1"
+    timeout = 120
+
+    def log_message(self, format, *args):
+        pass
+
+    def do_GET(self):
+        self.server.standin._handle(self)
+
+    do_HEAD = do_POST = do_PUT = do_DELETE = do_OPTIONS = do_GET
+
+
+class _Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def __init__(self, address, standin, tls):
+        self.standin, self.tls = standin, tls
+        super().__init__(address, _Handler)
+
+    def finish_request(self, request, client_address):
+        # The TLS handshake happens here, in the request's own thread, so that one
+        # slow client cannot hold up the others.
+        if self.tls is not None:
+            try:
+                request.settimeout(30)
+                request = self.tls.wrap_socket(request, server_side=True)
+                request.settimeout(None)
+            except (OSError, ssl.SSLError) as error:
+                self.standin._note_error(f"TLS: {error}")
+                return
+        try:
+            super().finish_request(request, client_address)
+        finally:
+            if self.tls is not None:
+                request.close()
+
+    def handle_error(self, request, client_address):
+        import traceback
+        self.standin._note_error(traceback.format_exc())
+
+
+class StandIn:
+    def __init__(self, certfile, keyfile, version, service_host, address="127.0.0.1",
+                 https_port=443, http_port=80):
+        self.version, self.service_host = version, service_host
+        self._address, self._ports = address, (https_port, http_port)
+        self._tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        self._tls.load_cert_chain(certfile, keyfile)
+        self._lock = threading.Condition()
+        self._routes = {}
+        self._requests = []
+        self._reports = []  # [report, consumed]
+        self._results = {}
+        self._commands = []  # {"id", "codigo", "pagina"}
+        self._current_page = None
+        self._ids = itertools.count(1)
+        self._stopping = threading.Event()
+        self._servers, self._threads = [], []
+        self.errors = []
+        self.set_response(None, "/baixar/", (DRIVER_PAGE.format(title="Downloads do Quorvane")).encode(),
+                          content_type="text/html; charset=utf-8")
+        self.set_version_document(self.version_document(version))
+
+    # ---- life -------------------------------------------------------------------------
+
+    def start(self):
+        https_port, http_port = self._ports
+        for port, tls in ((https_port, self._tls), (http_port, None)):
+            server = _Server((self._address, port), self, tls)
+            thread = threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.1},
+                                      name=f"standin:{port}", daemon=True)
+            thread.start()
+            self._servers.append(server)
+            self._threads.append(thread)
+        return self
+
+    def stop(self):
+        self._stopping.set()
+        with self._lock:
+            self._lock.notify_all()
+        for server in self._servers:
+            server.shutdown()
+            server.server_close()
+        for thread in self._threads:
+            thread.join()
+        self._servers, self._threads = [], []
+
+    def __enter__(self):
+        return self.start()
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    # ---- what it serves ---------------------------------------------------------------
+
+    def set_response(self, host, path, body=b"", status=200, content_type="text/plain; charset=utf-8",
+                     headers=None, delay=0.0):
+        """Serve `body` (bytes or text) at `path` of `host` (None: of every host)."""
+        if isinstance(body, str):
+            body = body.encode()
+        with self._lock:
+            self._routes[(host, path)] = _Static(body, status, content_type, headers, delay)
+
+    def set_page(self, host, path, html, status=200):
+        self.set_response(host, path, html, status, content_type="text/html; charset=utf-8")
+
+    def set_driver_page(self, host, path, title="Pagina de teste"):
+        self.set_page(host, path, DRIVER_PAGE.format(title=title))
+
+    def version_document(self, version, arquivo=None):
+        """A well-formed version document announcing `version`, with installers on the service host."""
+        arquivo = arquivo or f"Quorvane-Administrador-{version}"
+        base = f"https://{self.service_host}/baixar/"
+        return {"versao": version,
+                "mac": {"url": base + arquivo + ".dmg", "arquivo": arquivo + ".dmg"},
+                "windows": {"url": base + arquivo + ".exe", "arquivo": arquivo + ".exe"}}
+
+    def set_version_document(self, document, status=200, delay=0.0):
+        """A dict or list is sent as JSON; text or bytes are sent exactly as given."""
+        body = document if isinstance(document, (str, bytes)) else json.dumps(document)
+        self.set_response(None, "/baixar/versao-admin.json", body, status,
+                          content_type="application/json", delay=delay)
+
+    def set_download(self, path, size, status=200, cut_after=None, chunk_delay=0.0, delay=0.0, host=None):
+        """Serve `size` bytes of installer_bytes at `path` (of every host unless `host`).
+        cut_after: announce `size` but drop the connection after that many bytes;
+        chunk_delay: seconds between 64 KiB chunks; delay: seconds before the headers;
+        a status of 400 or above sends a short text instead of the bytes."""
+        with self._lock:
+            self._routes[(host, path)] = _Download(size, status, cut_after, chunk_delay, delay)
+
+    # ---- what it saw ------------------------------------------------------------------
+
+    def requests(self, host=None, path=None):
+        with self._lock:
+            return [r for r in self._requests
+                    if (host is None or r.host == host) and (path is None or r.path == path)]
+
+    def reports(self):
+        with self._lock:
+            return [report for report, _ in self._reports]
+
+    def wait_report(self, tipo=None, timeout=30.0, **fields):
+        """The oldest report not yet returned by wait_report whose "tipo" and fields match."""
+        deadline = time.monotonic() + timeout
+        with self._lock:
+            while True:
+                for entry in self._reports:
+                    report, consumed = entry
+                    if consumed or (tipo is not None and report.get("tipo") != tipo):
+                        continue
+                    if all(report.get(k) == v for k, v in fields.items()):
+                        entry[1] = True
+                        return report
+                left = deadline - time.monotonic()
+                if left <= 0 or self._stopping.is_set():
+                    raise TimeoutError(f"no report {tipo or ''} {fields or ''} within {timeout} s; "
+                                       f"reports: {[r for r, _ in self._reports]}")
+                self._lock.wait(left)
+
+    def run_js(self, code, page=None, timeout=30.0):
+        """Runs `code` as the body of an async function in the page that loaded last
+        (or the page with that id); returns its value, raises PageError on a throw or a
+        rejection, TimeoutError when no answer comes."""
+        with self._lock:
+            target = page or self._current_page
+            if target is None:
+                self._wait_for(lambda: self._current_page is not None, timeout, "no page has loaded")
+                target = self._current_page
+            command = {"id": next(self._ids), "codigo": code, "pagina": target}
+            self._commands.append(command)
+            self._lock.notify_all()
+            self._wait_for(lambda: command["id"] in self._results, timeout,
+                           f"no answer from page {target} to {code!r}")
+            result = self._results.pop(command["id"])
+        if not result.get("ok"):
+            raise PageError(result.get("erro"))
+        return result.get("valor")
+
+    def _wait_for(self, ready, timeout, what):
+        deadline = time.monotonic() + timeout
+        while not ready():
+            left = deadline - time.monotonic()
+            if left <= 0 or self._stopping.is_set():
+                raise TimeoutError(f"{what} within {timeout} s")
+            self._lock.wait(left)
+
+    def _note_error(self, text):
+        with self._lock:
+            self.errors.append(text)
+
+    # ---- serving ----------------------------------------------------------------------
+
+    def _handle(self, handler):
+        url = urlsplit(handler.path)
+        host = re.sub(r":[0-9]*$", "", handler.headers.get("Host") or "").lower()
+        length = int(handler.headers.get("Content-Length") or 0)
+        body = handler.rfile.read(length) if length else b""
+        if url.path.startswith("/__qv/"):
+            return self._control(handler, url, body)
+        scheme = "https" if handler.server.tls is not None else "http"
+        with self._lock:
+            self._requests.append(Request(scheme, host, handler.command, url.path, url.query,
+                                          handler.headers.get("User-Agent"), dict(handler.headers.items())))
+            route = self._routes.get((host, url.path)) or self._routes.get((None, url.path))
+        if route is None:
+            if "." in url.path.rsplit("/", 1)[-1]:
+                return self._send(handler, 404, b"nao encontrado\n")
+            return self._send(handler, 200, DRIVER_PAGE.format(title="Pagina de teste").encode(),
+                              "text/html; charset=utf-8")
+        if route.delay and self._stopping.wait(route.delay):
+            return
+        if isinstance(route, _Static):
+            return self._send(handler, route.status, route.body, route.content_type, route.headers)
+        return self._download(handler, route)
+
+    def _send(self, handler, status, body, content_type="text/plain; charset=utf-8", headers=None):
+        handler.send_response(status)
+        handler.send_header("Content-Type", content_type)
+        handler.send_header("Content-Length", str(len(body)))
+        handler.send_header("Cache-Control", "no-store")
+        for name, value in (headers or {}).items():
+            handler.send_header(name, value)
+        handler.end_headers()
+        if handler.command != "HEAD":
+            handler.wfile.write(body)
+
+    def _download(self, handler, route):
+        if route.status >= 400:
+            return self._send(handler, route.status, b"nao encontrado\n")
+        handler.send_response(route.status)
+        handler.send_header("Content-Type", "application/octet-stream")
+        handler.send_header("Content-Length", str(route.size))
+        handler.send_header("Cache-Control", "no-store")
+        handler.end_headers()
+        if handler.command == "HEAD":
+            return
+        limit = route.size if route.cut_after is None else min(route.cut_after, route.size)
+        sent = 0
+        try:
+            for chunk in _chunks(limit):
+                handler.wfile.write(chunk)
+                sent += len(chunk)
+                if route.chunk_delay and sent < limit and self._stopping.wait(route.chunk_delay):
+                    break
+            handler.wfile.flush()
+        except OSError:
+            handler.close_connection = True
+            return
+        if route.cut_after is not None:
+            # Drop the connection without TLS's closing message: a transfer cut short.
+            handler.close_connection = True
+            try:
+                handler.connection.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+
+    def _control(self, handler, url, body):
+        if url.path == "/__qv/driver.js":
+            return self._send(handler, 200, DRIVER_SCRIPT, "text/javascript; charset=utf-8")
+        if url.path == "/__qv/relatorio" and handler.command == "POST":
+            try:
+                report = json.loads(body)
+            except ValueError:
+                return self._send(handler, 400, b"json invalido\n")
+            if not isinstance(report, dict):
+                report = {"tipo": None, "valor": report}
+            report.setdefault("host", re.sub(r":[0-9]*$", "", handler.headers.get("Host") or "").lower())
+            with self._lock:
+                if report.get("tipo") == "resultado":
+                    self._results[report.get("id")] = report
+                else:
+                    self._reports.append([report, False])
+                    if report.get("tipo") == "carregou" and report.get("topo", True):
+                        self._current_page = report.get("pagina")
+                self._lock.notify_all()
+            return self._send(handler, 204, b"")
+        if url.path == "/__qv/comando":
+            page = parse_qs(url.query).get("pagina", [None])[0]
+            deadline = time.monotonic() + 15
+            with self._lock:
+                while True:
+                    command = next((c for c in self._commands if c["pagina"] == page), None)
+                    left = deadline - time.monotonic()
+                    if command or left <= 0 or self._stopping.is_set():
+                        break
+                    self._lock.wait(left)
+                if command:
+                    self._commands.remove(command)
+            if command is None:
+                return self._send(handler, 204, b"")
+            return self._send(handler, 200, json.dumps(command).encode(), "application/json")
+        return self._send(handler, 404, b"nao encontrado\n")

@@ -1,0 +1,208 @@
+"""The page-level harness itself: the stand-in serves what tests ask for, the real
+program loaded from it identifies itself and keeps foreign hosts out of its window,
+and a session leaves nothing behind, so that sessions can follow one another.
+
+Runs inside tests/harness/in-namespace (as CTest does).
+"""
+
+import hashlib
+import http.client
+import json
+import os
+import socket
+import ssl
+import subprocess
+import sys
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
+from qvharness import Harness, PageError, StandIn, installer_bytes, installer_digest, names  # noqa: E402
+
+VERSION = os.environ.get("QV_VERSION", "0.1.7")
+TOKEN = os.environ.get("QV_APP_TOKEN", "QVADM-2f8c71d9")
+USER_AGENT = ("Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) "
+              f"QuorvaneSistemas/2 {TOKEN} v{VERSION}")
+PANEL = f"https://{names.SERVICE}/app/administrador/"
+WRAPPER = Path(__file__).resolve().parents[1] / "harness" / "in-namespace"
+
+
+def other_processes():
+    """Every process of the namespace except its init and this test's own line."""
+    mine, at = set(), os.getpid()
+    while at > 0:
+        mine.add(at)
+        stat = Path(f"/proc/{at}/stat").read_text()
+        at = int(stat.rsplit(")", 1)[1].split()[1])
+    result = {}
+    for entry in Path("/proc").iterdir():
+        if entry.name.isdigit() and int(entry.name) not in mine:
+            try:
+                result[int(entry.name)] = (entry / "cmdline").read_bytes().replace(b"\0", b" ").decode()
+            except OSError:
+                pass
+    return result
+
+
+class StandInTest(unittest.TestCase):
+    """The stand-in alone, asked over TLS like the program's HTTP client asks it."""
+
+    @classmethod
+    def setUpClass(cls):
+        ns = Path(os.environ["QV_NS_DIR"])
+        cls.tls = ssl.create_default_context()  # the namespace's trust store
+        cls.service = StandIn(ns / "leaf.pem", ns / "leaf.key", VERSION, names.SERVICE).start()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.service.stop()
+
+    def get(self, path, host=names.SERVICE, headers=None):
+        connection = http.client.HTTPSConnection(host, 443, context=self.tls, timeout=30)
+        self.addCleanup(connection.close)
+        connection.request("GET", path, headers=headers or {})
+        return connection.getresponse()
+
+    def test_downloads_have_the_size_status_and_bytes_set(self):
+        cases = [
+            # path, size, settings, status, bytes read or the error seen while reading
+            ("/baixar/exato.dmg", 100_000, {}, 200, 100_000),
+            ("/baixar/menor.dmg", 99_999, {}, 200, 99_999),
+            ("/baixar/falta.dmg", 500_000, {"status": 404}, 404, len(b"nao encontrado\n")),
+            ("/baixar/cortado.dmg", 500_000, {"cut_after": 123_457}, 200, http.client.IncompleteRead),
+            ("/baixar/lento.dmg", 200_000, {"chunk_delay": 0.05}, 200, 200_000),
+        ]
+        for path, size, settings, status, expected in cases:
+            with self.subTest(path):
+                self.service.set_download(path, size, **settings)
+                response = self.get(path)
+                self.assertEqual(response.status, status)
+                if expected is http.client.IncompleteRead:
+                    with self.assertRaises(http.client.IncompleteRead) as cut:
+                        response.read()
+                    self.assertEqual(cut.exception.partial, installer_bytes(settings["cut_after"]))
+                    continue
+                body = response.read()
+                self.assertEqual(len(body), expected)
+                if status == 200:
+                    self.assertEqual(body, installer_bytes(size))
+                    self.assertEqual(hashlib.sha256(body).hexdigest(), installer_digest(size))
+
+    def test_a_body_past_the_download_limit_streams_whole(self):
+        size = 209_715_201
+        self.service.set_download("/baixar/enorme.dmg", size)
+        response = self.get("/baixar/enorme.dmg")
+        self.assertEqual(int(response.getheader("Content-Length")), size)
+        digest, total = hashlib.sha256(), 0
+        while chunk := response.read(1 << 20):
+            digest.update(chunk)
+            total += len(chunk)
+        self.assertEqual(total, size)
+        self.assertEqual(digest.hexdigest(), installer_digest(size))
+
+    def test_version_document_is_served_as_set(self):
+        announced = self.service.version_document("0.1.8")
+        cases = [
+            (None, 200, json.dumps(self.service.version_document(VERSION)).encode()),
+            (announced, 200, json.dumps(announced).encode()),
+            ('{"versao": "0.1.8", ', 200, b'{"versao": "0.1.8", '),
+            (b"null", 503, b"null"),
+        ]
+        for document, status, body in cases:
+            with self.subTest(document=document, status=status):
+                if document is not None:
+                    self.service.set_version_document(document, status=status)
+                response = self.get("/baixar/versao-admin.json?v=1")
+                self.assertEqual((response.status, response.read()), (status, body))
+                self.assertEqual(response.getheader("Cache-Control"), "no-store")
+
+    def test_every_request_is_recorded_except_the_drivers_own(self):
+        before = len(self.service.requests())
+        self.get("/baixar/?v=17", host=names.WWW, headers={"User-Agent": "teste/1"}).read()
+        self.get("/__qv/driver.js", host=names.WWW).read()
+        connection = http.client.HTTPConnection(names.LOJA, 80, timeout=30)
+        self.addCleanup(connection.close)
+        connection.request("GET", "/app/administrador/x", headers={"User-Agent": "teste/2"})
+        self.assertIn(b"/__qv/driver.js", connection.getresponse().read())
+        seen = [(r.scheme, r.host, r.method, r.path, r.query, r.user_agent)
+                for r in self.service.requests()[before:]]
+        self.assertEqual(seen, [("https", names.WWW, "GET", "/baixar/", "v=17", "teste/1"),
+                                ("http", names.LOJA, "GET", "/app/administrador/x", "", "teste/2")])
+
+
+class ProgramTest(unittest.TestCase):
+    """The real program in a harness session."""
+
+    def test_panel_page_reports_the_user_agent_and_the_bridge_answers(self):
+        with Harness() as h:
+            h.start_program()
+            load = h.wait_report("carregou")
+            self.assertEqual(load["href"], PANEL)
+            self.assertEqual(load["userAgent"], USER_AGENT)
+            self.assertEqual(load["quorvaneApp"], "string")
+            self.assertFalse(load["voltar"])
+            panel_requests = h.service.requests(host=names.SERVICE, path="/app/administrador/")
+            self.assertTrue(panel_requests)
+            self.assertEqual({r.user_agent for r in panel_requests}, {USER_AGENT})
+
+            self.assertEqual(h.run_js("return await __QUORVANE__.invoke('versao_do_app', {})"), VERSION)
+            with self.assertRaises(PageError) as thrown:
+                h.run_js("return await __QUORVANE__.invoke('nao_existe', {})")
+            self.assertIsInstance(thrown.exception.args[0], str)
+
+            self.assertEqual(h.close_window(), 0)
+            self.assertEqual(h.stderr(), "")
+
+    def test_foreign_host_goes_to_the_opener_and_the_page_stays(self):
+        page = """<!doctype html><html><body>
+            <a id="pagar" href="https://pagamentos.example/pagar?pedido=7">Pagar</a>
+            <script src="/__qv/driver.js"></script></body></html>"""
+        with Harness() as h:
+            h.service.set_page(names.SERVICE, "/app/administrador/", page)
+            h.start_program()
+            h.wait_report("carregou")
+            ways = [
+                ("a click on a link", lambda: h.click_element("#pagar"), "https://pagamentos.example/pagar?pedido=7"),
+                ("location.href", lambda: h.run_js("location.href = 'https://pagamentos.example/x'"),
+                 "https://pagamentos.example/x"),
+            ]
+            for count, (way, act, address) in enumerate(ways, start=1):
+                with self.subTest(way):
+                    act()
+                    self.assertEqual(h.wait_opened(count)[-1], [address])
+                    self.assertEqual(h.run_js("return location.href"), PANEL)
+            with self.assertRaises(TimeoutError):
+                h.wait_report("carregou", timeout=2)
+            self.assertEqual(h.service.requests(host=names.FORA), [])
+            self.assertEqual(h.quit(), 0)
+
+    def test_sessions_follow_one_another_without_leftovers(self):
+        before = other_processes()
+        for way in ("quit", "close_window"):
+            with self.subTest(way):
+                with Harness() as h:
+                    h.start_program()
+                    h.wait_report("carregou")
+                    self.assertEqual(getattr(h, way)(), 0)
+                    display = h.display.lstrip(":")
+                self.assertFalse(Path(f"/tmp/.X{display}-lock").exists())
+                self.assertFalse(Path(f"/tmp/.X11-unix/X{display}").exists())
+                left = {pid: line for pid, line in other_processes().items() if pid not in before}
+                self.assertEqual(left, {})
+                with socket.create_server(("127.0.0.1", 443)):
+                    pass  # the stand-in let go of its port
+
+    def test_the_namespace_and_its_folder_end_with_the_command(self):
+        script = ("import os, subprocess, sys; print(os.environ['QV_NS_DIR'], flush=True); "
+                  "subprocess.Popen(['sleep', '300'], start_new_session=True); sys.exit(7)")
+        hosts = Path("/etc/hosts").read_text()
+        done = subprocess.run([sys.executable, str(WRAPPER), sys.executable, "-c", script],
+                              capture_output=True, text=True, timeout=60)
+        self.assertEqual(done.returncode, 7, done.stderr)
+        self.assertFalse(Path(done.stdout.strip()).exists())
+        self.assertEqual([line for line in other_processes().values() if "sleep 300" in line], [])
+        self.assertEqual(Path("/etc/hosts").read_text(), hosts)
+
+
+if __name__ == "__main__":
+    unittest.main()
