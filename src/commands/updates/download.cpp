@@ -14,7 +14,7 @@ namespace {
 
 // Creates or truncates the file and writes every byte. A name the system call would
 // cut short at a NUL is refused, so no file ever appears under a shorter name.
-Result<std::string> write_whole_file(const std::filesystem::path& path, const std::string& bytes) {
+Result<std::string> write_whole_file(const std::filesystem::path& path, const BodyBuffer& bytes) {
     const std::string& name = path.native();
     if (name.find('\0') != std::string::npos) return Error{"nao consegui gravar: " + shell::os_error_text(EINVAL)};
     shell::Fd file(::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));

@@ -3,18 +3,20 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
-#include <mutex>
+#include <string>
+
+#include "shell/process.hpp"
 
 namespace qv::updates {
 namespace {
 
-// The library must be set up once per process before its first use; later calls
-// from other worker threads only wait for that.
+// The library must be set up once per process before its first use. A local static
+// is initialised exactly once even when several worker threads arrive together; the
+// others wait for it.
 CURLcode global_setup() {
-    static std::once_flag once;
-    static CURLcode outcome = CURLE_FAILED_INIT;
-    std::call_once(once, [] { outcome = curl_global_init(CURL_GLOBAL_DEFAULT); });
+    static const CURLcode outcome = curl_global_init(CURL_GLOBAL_DEFAULT);
     return outcome;
 }
 
@@ -26,9 +28,10 @@ using Easy = std::unique_ptr<CURL, EasyCleanup>;
 struct Transfer {
     CURL* easy;
     std::size_t limit;
-    std::string body;
+    BodyBuffer body;
     bool body_started = false;  // the final response's headers are all in
     bool limit_reached = false;
+    bool out_of_memory = false;
 };
 
 std::size_t on_header(char* line, std::size_t size, std::size_t count, void* user) {
@@ -40,10 +43,11 @@ std::size_t on_header(char* line, std::size_t size, std::size_t count, void* use
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200) return length;  // an interim 1xx answer; the real one follows
     t.body_started = true;
-    // Knowing the size up front lets the body grow in place, without copies.
+    // With the size announced the body is allocated once. Should that fail, growing
+    // later fails too and says so.
     curl_off_t announced = -1;
     if (curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK && announced > 0) {
-        t.body.reserve(std::min(static_cast<std::size_t>(announced), t.limit));
+        (void)t.body.reserve(std::min(static_cast<std::size_t>(announced), t.limit));
     }
     return length;
 }
@@ -51,19 +55,26 @@ std::size_t on_header(char* line, std::size_t size, std::size_t count, void* use
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
     auto& t = *static_cast<Transfer*>(user);
     const std::size_t length = size * count;
-    const std::size_t room = t.limit - t.body.size();
-    if (length > room) {
-        t.body.append(data, room);
+    const std::size_t take = std::min(length, t.limit - t.body.size());
+    if (take > t.body.capacity() - t.body.size()) {
+        // No size announced (or a wrong one): at least double, never past the limit.
+        const std::size_t wanted = std::min(t.limit, std::max(t.body.size() + take, 2 * t.body.capacity()));
+        if (!t.body.reserve(wanted)) {
+            t.out_of_memory = true;
+            return 0;
+        }
+    }
+    t.body.append(data, take);
+    if (take < length) {
         t.limit_reached = true;
         return 0;  // less than offered: the library ends the transfer here
     }
-    t.body.append(data, length);
     return length;
 }
 
 }  // namespace
 
-Result<std::string> http_get(const Url& url, std::size_t limit) {
+Result<BodyBuffer> http_get(const Url& url, std::size_t limit) {
     if (const CURLcode setup = global_setup(); setup != CURLE_OK) {
         return Error{std::string("nao consegui baixar: ") + curl_easy_strerror(setup)};
     }
@@ -90,6 +101,7 @@ Result<std::string> http_get(const Url& url, std::size_t limit) {
         if (status >= 400) return Error{"nao consegui baixar: The requested URL returned error: " + std::to_string(status)};
         return std::move(t.body);
     }
+    if (t.out_of_memory) return Error{"falhou no meio do download: " + shell::os_error_text(ENOMEM)};
     if (t.body_started && code != CURLE_HTTP_RETURNED_ERROR) return Error{"falhou no meio do download: " + why};
     return Error{"nao consegui baixar: " + why};
 }

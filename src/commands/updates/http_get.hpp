@@ -2,8 +2,7 @@
 // One GET with the HTTP client's ordinary settings, the body kept in memory.
 
 #include <cstddef>
-#include <string>
-
+#include "commands/updates/body_buffer.hpp"
 #include "core/result.hpp"
 #include "core/url.hpp"
 
@@ -13,6 +12,6 @@ namespace qv::updates {
 // Errors: "nao consegui baixar: ..." when no usable answer came (transport failure,
 // status 400 or above), "falhou no meio do download: ..." when the body broke off.
 // Blocking.
-Result<std::string> http_get(const Url& url, std::size_t limit);
+Result<BodyBuffer> http_get(const Url& url, std::size_t limit);
 
 }  // namespace qv::updates
