@@ -145,12 +145,13 @@ TEST(CleanUpdatesFolder, DeletesRegularFilesAndLinksToThemOnly) {
     qv::updates::clean_updates_folder(tmp.path() / "nao-existe");  // nothing to list: nothing done
 }
 
-// Downloads from the HTTPS stand-in. They need tests/https/run-in-namespace.sh, where the
-// service host is the local stand-in; anywhere else they would reach the real service.
+// Downloads from the HTTPS stand-in. They run under tests/https/with-server.sh inside
+// tests/harness/in-namespace, where the service host is the local stand-in; anywhere
+// else they would reach the real service, so they skip.
 class Download : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("QV_HTTPS_FIXTURE")) GTEST_SKIP() << "runs inside tests/https/run-in-namespace.sh";
+        if (!std::getenv("QV_HTTPS_FIXTURE")) GTEST_SKIP() << "runs under tests/https/with-server.sh";
         folder_ = data_.path() / "atualizacoes";
         fs::create_directories(folder_ / "sub");
         write_file(folder_ / "antigo.dmg", "instalador anterior");
