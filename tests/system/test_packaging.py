@@ -241,10 +241,12 @@ set -u
 work=$1 deb=$2 out=$3 standins=$4 link=$5
 step() { name=$1; shift; "$@" >"$out/$name.out" 2>&1; echo $? >"$out/$name.rc"; }
 
+# userxattr: inside a user namespace (the test harness runs in one) the overlay cannot
+# write its trusted.* attributes, and dpkg's renames of new folders would fail.
 for d in usr etc var; do
     mkdir -p "$work/overlay/$d/upper" "$work/overlay/$d/work"
     mount -t overlay overlay \
-        -o "lowerdir=/$d,upperdir=$work/overlay/$d/upper,workdir=$work/overlay/$d/work" "/$d" || exit 90
+        -o "lowerdir=/$d,upperdir=$work/overlay/$d/upper,workdir=$work/overlay/$d/work,userxattr" "/$d" || exit 90
 done
 
 step default-before xdg-mime query default x-scheme-handler/quorvane-admin
