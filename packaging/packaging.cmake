@@ -55,10 +55,9 @@ install(FILES ${qv_generated_dir}/${QV_APP_ID}.metainfo.xml
 
 # The hicolor theme wants one file per size, named after the application id.
 set(qv_icon_dir ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
-foreach(pair IN ITEMS "32x32.png=32x32" "128x128.png=128x128" "128x128@2x.png=256x256")
-  string(REPLACE "=" ";" pair "${pair}")
-  list(GET pair 0 qv_icon_file)
-  list(GET pair 1 qv_icon_size)
+set(qv_icon_files 32x32.png 128x128.png 128x128@2x.png)
+set(qv_icon_sizes 32x32 128x128 256x256)
+foreach(qv_icon_file qv_icon_size IN ZIP_LISTS qv_icon_files qv_icon_sizes)
   install(FILES ${PROJECT_SOURCE_DIR}/icons/${qv_icon_file}
           DESTINATION ${qv_icon_dir}/${qv_icon_size}/apps RENAME ${QV_APP_ID}.png)
 endforeach()
