@@ -4,6 +4,7 @@
 #include "core/url_host.hpp"
 #include "core/url_percent.hpp"
 
+#include <array>
 #include <charconv>
 #include <limits>
 
@@ -66,6 +67,32 @@ constexpr bool is_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c
 constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
 constexpr char lower(int c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); }
 
+// Byte classes for scanning the authority and the path a run at a time.
+enum : std::uint8_t {
+    ends_part = 1,   // "/", "?" and "#"
+    backslash = 2,   // ends a part in special URLs only
+    needs_path_escape = 4,
+    colon = 8,
+    bracket = 16,
+};
+
+constexpr std::array<std::uint8_t, 256> make_byte_classes() {
+    std::array<std::uint8_t, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        if (url_detail::in_set(static_cast<unsigned char>(b), EncodeSet::path)) t[b] |= needs_path_escape;
+    t['/'] |= ends_part;
+    t['?'] = ends_part;  // "?" ends a path segment before it would need escaping
+    t['#'] = ends_part;
+    t['\\'] |= backslash;
+    t[':'] |= colon;
+    t['['] |= bracket;
+    t[']'] |= bracket;
+    return t;
+}
+constexpr auto byte_classes = make_byte_classes();
+
+std::uint8_t byte_class(char c) { return byte_classes[static_cast<unsigned char>(c)]; }
+
 bool is_windows_drive_letter(std::string_view s) {
     return s.size() == 2 && is_alpha(s[0]) && (s[1] == ':' || s[1] == '|');
 }
@@ -99,221 +126,204 @@ bool is_double_dot(std::string_view s) {
     }
 }
 
-bool is_valid_utf8(std::string_view s) {
-    for (unsigned char c : s)
-        if (c >= 0x80) return text::utf8_lossy(s) == s;
+}  // namespace
+
+// The basic URL parser. The URL is serialised while it is parsed: each component is
+// appended to href_ in order, and the offsets mark where each ends.
+class UrlParser {
+public:
+    UrlParser(std::string_view input, const Url* base) : input_(input), n_(input.size()), base_(base) {}
+    std::optional<Url> run();
+
+private:
+    std::string& h() { return url_.href_; }
+    std::uint32_t at() const { return static_cast<std::uint32_t>(url_.href_.size()); }
+    std::string_view scheme() const { return std::string_view(url_.href_).substr(0, url_.scheme_end_); }
+    bool is_file() const { return scheme() == "file"; }
+
+    void set_scheme(std::string_view lowered);
+    void start_authority();
+    void end_host_and_port();
+    void copy_base(bool path, bool query);
+    void start_query();
+    void start_fragment();
+    void shorten_path();
+    bool parse_host_into_url(std::string_view text);
+    void finish();
+
+    Url url_;
+    std::string_view input_;
+    std::size_t n_;
+    const Url* base_;
+    bool special_ = false;
+    int default_port_ = no_port;
+    std::uint8_t part_end_ = ends_part;  // with backslash once the scheme is special
+    std::size_t query_at_ = std::string::npos;     // where '?' is in href_
+    std::size_t fragment_at_ = std::string::npos;  // where '#' is in href_
+};
+
+void UrlParser::set_scheme(std::string_view lowered) {
+    h().assign(lowered);
+    url_.scheme_end_ = at();
+    h() += ':';
+    url_.username_end_ = url_.host_start_ = url_.host_end_ = url_.port_end_ = url_.path_start_ = at();
+    url_.has_host_ = false;
+    const auto port = special_default_port(lowered);
+    special_ = port.has_value();
+    default_port_ = port.value_or(no_port);
+    part_end_ = special_ ? ends_part | backslash : ends_part;
+}
+
+void UrlParser::start_authority() {
+    h() += "//";
+    url_.has_host_ = true;
+    url_.username_end_ = url_.host_start_ = url_.host_end_ = url_.port_end_ = url_.path_start_ = at();
+}
+
+void UrlParser::end_host_and_port() { url_.port_end_ = url_.path_start_ = at(); }
+
+// Takes the base's scheme and authority, and its path and query when asked.
+void UrlParser::copy_base(bool path, bool query) {
+    const Url& b = *base_;
+    h().assign(b.href_, 0, b.port_end_);
+    url_.scheme_end_ = b.scheme_end_;
+    url_.username_end_ = b.username_end_;
+    url_.host_start_ = b.host_start_;
+    url_.host_end_ = b.host_end_;
+    url_.port_end_ = b.port_end_;
+    url_.has_host_ = b.has_host_;
+    url_.path_start_ = at();
+    url_.opaque_path_ = false;
+    query_at_ = std::string::npos;
+    if (!path) return;
+    h().append(b.href_, b.path_start_, b.path_end_ - b.path_start_);
+    url_.opaque_path_ = b.opaque_path_;
+    if (query && b.has_query_) {
+        query_at_ = h().size();
+        h().append(b.href_, b.path_end_, b.query_end_ - b.path_end_);
+    }
+}
+
+void UrlParser::start_query() {
+    query_at_ = h().size();
+    h() += '?';
+}
+
+void UrlParser::start_fragment() {
+    fragment_at_ = h().size();
+    h() += '#';
+}
+
+void UrlParser::shorten_path() {
+    const std::string_view path = std::string_view(h()).substr(url_.path_start_);
+    const std::size_t last = path.rfind('/');
+    if (last == std::string_view::npos) return;
+    if (last == 0 && is_file() && is_normalized_windows_drive_letter(path.substr(1))) return;
+    h().resize(url_.path_start_ + last);
+}
+
+bool UrlParser::parse_host_into_url(std::string_view text) {
+    url_.host_start_ = at();
+    if (!url_detail::parse_host(text, !special_, h())) return false;
+    url_.host_end_ = at();
+    end_host_and_port();
     return true;
 }
 
-// The URL record of the standard. A list path is held as its serialisation: every
-// segment preceded by "/", so "" is the empty list and "/" a list of one empty segment.
-struct Record {
-    std::string scheme;
-    std::string username;
-    std::string password;
-    std::string host;
-    std::string path;
-    std::string query;
-    std::string fragment;
-    int port = no_port;
-    bool has_host = false;
-    bool opaque_path = false;
-    bool has_query = false;
-    bool has_fragment = false;
-
-    bool path_is_single_segment() const {
-        return !path.empty() && path.find('/', 1) == std::string::npos;
+void UrlParser::finish() {
+    std::string& href = h();
+    std::size_t path_end = query_at_ != std::string::npos      ? query_at_
+                           : fragment_at_ != std::string::npos ? fragment_at_
+                                                               : href.size();
+    // Keeps a path that starts with an empty segment from reading as an authority.
+    if (!url_.has_host_ && !url_.opaque_path_ && path_end - url_.path_start_ > 1 &&
+        href[url_.path_start_ + 1] == '/') {
+        href.insert(url_.path_start_, "/.");
+        url_.path_start_ += 2;
+        path_end += 2;
+        if (query_at_ != std::string::npos) query_at_ += 2;
+        if (fragment_at_ != std::string::npos) fragment_at_ += 2;
     }
-
-    void shorten_path() {
-        if (scheme == "file" && path_is_single_segment() &&
-            is_normalized_windows_drive_letter(std::string_view(path).substr(1)))
-            return;
-        const std::size_t slash = path.rfind('/');
-        if (slash != std::string::npos) path.resize(slash);
-    }
-
-    void push_segment(std::string_view segment) {
-        path += '/';
-        path += segment;
-    }
-
-    void copy_authority(const Record& base) {
-        username = base.username;
-        password = base.password;
-        host = base.host;
-        has_host = base.has_host;
-        port = base.port;
-    }
-};
-
-}  // namespace
-
-class UrlParser {
-public:
-    static Record record_of(const Url& url);
-    static Url build(const Record& record);
-    static std::optional<Record> run(std::string_view input, const Url* base);
-};
-
-Record UrlParser::record_of(const Url& url) {
-    Record r;
-    r.scheme.assign(url.scheme());
-    r.has_host = url.has_host_;
-    r.username = url.username();
-    r.password = url.password();
-    r.host = url.hostname();
-    if (url.port_end_ > url.host_end_) {
-        const char* first = url.href_.data() + url.host_end_ + 1;
-        std::from_chars(first, url.href_.data() + url.port_end_, r.port);
-    }
-    r.path = url.pathname();
-    r.opaque_path = url.opaque_path_;
-    r.has_query = url.has_query_;
-    if (r.has_query) r.query = url.href_.substr(url.path_end_ + 1, url.query_end_ - url.path_end_ - 1);
-    return r;
+    url_.path_end_ = static_cast<std::uint32_t>(path_end);
+    url_.query_end_ = static_cast<std::uint32_t>(fragment_at_ != std::string::npos ? fragment_at_ : href.size());
+    url_.has_query_ = query_at_ != std::string::npos;
+    url_.has_fragment_ = fragment_at_ != std::string::npos;
 }
 
-Url UrlParser::build(const Record& r) {
-    Url url;
-    std::string& h = url.href_;
-    h.reserve(r.scheme.size() + r.username.size() + r.password.size() + r.host.size() +
-              r.path.size() + r.query.size() + r.fragment.size() + 16);
-    auto at = [&h] { return static_cast<std::uint32_t>(h.size()); };
-    h += r.scheme;
-    url.scheme_end_ = at();
-    h += ':';
-    if (r.has_host) {
-        h += "//";
-        h += r.username;
-        url.username_end_ = at();
-        if (!r.password.empty()) {
-            h += ':';
-            h += r.password;
-        }
-        if (!r.username.empty() || !r.password.empty()) h += '@';
-        url.host_start_ = at();
-        h += r.host;
-        url.host_end_ = at();
-        if (r.port != no_port) {
-            char digits[8];
-            const auto result = std::to_chars(digits, digits + sizeof digits, r.port);
-            h += ':';
-            h.append(digits, result.ptr);
-        }
-        url.port_end_ = at();
-    } else {
-        url.username_end_ = url.host_start_ = url.host_end_ = url.port_end_ = at();
-        // Keeps a path starting with an empty segment from reading as an authority.
-        if (!r.opaque_path && r.path.size() > 1 && r.path[1] == '/') h += "/.";
-    }
-    url.path_start_ = at();
-    h += r.path;
-    url.path_end_ = at();
-    if (r.has_query) {
-        h += '?';
-        h += r.query;
-    }
-    url.query_end_ = at();
-    if (r.has_fragment) {
-        h += '#';
-        h += r.fragment;
-    }
-    url.has_host_ = r.has_host;
-    url.has_query_ = r.has_query;
-    url.has_fragment_ = r.has_fragment;
-    url.opaque_path_ = r.opaque_path;
-    return url;
-}
-
-std::optional<Record> UrlParser::run(std::string_view raw, const Url* base_url) {
-    // Leading and trailing C0 controls and spaces go, and so do all tabs and newlines.
-    while (!raw.empty() && static_cast<unsigned char>(raw.front()) <= 0x20) raw.remove_prefix(1);
-    while (!raw.empty() && static_cast<unsigned char>(raw.back()) <= 0x20) raw.remove_suffix(1);
-    std::string cleaned;
-    std::string_view input = raw;
-    if (raw.find_first_of("\t\n\r") != std::string_view::npos) {
-        cleaned.reserve(raw.size());
-        for (char c : raw)
-            if (c != '\t' && c != '\n' && c != '\r') cleaned += c;
-        input = cleaned;
-    }
-    // Text that is not UTF-8 is read the way a browser's string conversion would.
-    if (!is_valid_utf8(input)) {
-        cleaned = text::utf8_lossy(input);
-        input = cleaned;
-    }
-    if (input.size() > std::numeric_limits<std::uint32_t>::max() / 4) return std::nullopt;
-
-    std::optional<Record> base_record;
-    if (base_url) base_record = record_of(*base_url);
-    const Record* base = base_record ? &*base_record : nullptr;
-
-    Record url;
-    url.path.reserve(input.size());
-    State state = State::scheme_start;
-    std::string buffer;
-    bool at_sign_seen = false, inside_brackets = false, password_token_seen = false;
-    bool special = false;
-    int default_port = no_port;
-
-    const std::size_t n = input.size();
+std::optional<Url> UrlParser::run() {
+    const std::string_view input = input_;
+    const std::size_t n = n_;
+    const Url* base = base_;
+    auto scan = [&](std::size_t from, std::uint8_t mask) {
+        while (from < n && !(byte_class(input[from]) & mask)) ++from;
+        return from;
+    };
     auto remaining_starts_with = [&](std::size_t p, char c) { return p + 1 < n && input[p + 1] == c; };
+    auto base_is_file = [&] { return base && base->scheme() == "file"; };
+
+    h().reserve(n + 8);
+    State state = State::scheme_start;
+    std::string buffer;  // a drive letter carried from the file host state to the path
 
     for (std::size_t p = 0;; ++p) {
         const int c = p < n ? static_cast<unsigned char>(input[p]) : -1;  // -1 is the end
         switch (state) {
             case State::scheme_start:
                 if (is_alpha(c)) {
-                    buffer += lower(c);
                     state = State::scheme;
                 } else {
                     state = State::no_scheme;
-                    --p;
                 }
+                --p;
                 break;
 
-            case State::scheme:
-                if (is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.') {
-                    buffer += lower(c);
-                } else if (c == ':') {
-                    url.scheme = std::move(buffer);
-                    buffer.clear();
-                    const auto port = special_default_port(url.scheme);
-                    special = port.has_value();
-                    default_port = port.value_or(no_port);
-                    if (url.scheme == "file") {
-                        state = State::file;
-                    } else if (special && base && base->scheme == url.scheme) {
-                        state = State::special_relative_or_authority;
-                    } else if (special) {
-                        state = State::special_authority_slashes;
-                    } else if (remaining_starts_with(p, '/')) {
-                        state = State::path_or_authority;
-                        ++p;
-                    } else {
-                        url.opaque_path = true;
-                        state = State::opaque_path;
-                    }
-                } else {
-                    buffer.clear();
+            case State::scheme: {
+                std::size_t end = p + 1;
+                while (end < n && (is_alpha(input[end]) || is_digit(input[end]) || input[end] == '+' ||
+                                   input[end] == '-' || input[end] == '.'))
+                    ++end;
+                if (end == n || input[end] != ':') {
                     state = State::no_scheme;
                     p = static_cast<std::size_t>(-1);  // start over from the first code point
+                    break;
+                }
+                char lowered[16];
+                std::string long_scheme;
+                std::string_view name;
+                if (end - p <= sizeof lowered) {
+                    for (std::size_t i = p; i < end; ++i) lowered[i - p] = lower(input[i]);
+                    name = std::string_view(lowered, end - p);
+                } else {
+                    for (std::size_t i = p; i < end; ++i) long_scheme += lower(input[i]);
+                    name = long_scheme;
+                }
+                set_scheme(name);
+                p = end;
+                if (name == "file") {
+                    state = State::file;
+                } else if (special_ && base && base->scheme() == name) {
+                    state = State::special_relative_or_authority;
+                } else if (special_) {
+                    state = State::special_authority_slashes;
+                } else if (remaining_starts_with(p, '/')) {
+                    state = State::path_or_authority;
+                    ++p;
+                } else {
+                    url_.opaque_path_ = true;
+                    state = State::opaque_path;
                 }
                 break;
+            }
 
             case State::no_scheme:
-                if (!base || (base->opaque_path && c != '#')) return std::nullopt;
-                if (base->opaque_path) {
-                    url.scheme = base->scheme;
-                    url.path = base->path;
-                    url.opaque_path = true;
-                    url.query = base->query;
-                    url.has_query = base->has_query;
-                    url.has_fragment = true;
+                if (!base || (base->opaque_path_ && c != '#')) return std::nullopt;
+                if (base->opaque_path_) {
+                    set_scheme(base->scheme());
+                    copy_base(true, true);
+                    start_fragment();
                     state = State::fragment;
                 } else {
-                    state = base->scheme == "file" ? State::file : State::relative;
+                    state = base_is_file() ? State::file : State::relative;
                     --p;
                 }
                 break;
@@ -337,43 +347,35 @@ std::optional<Record> UrlParser::run(std::string_view raw, const Url* base_url) 
                 }
                 break;
 
-            case State::relative: {
-                url.scheme = base->scheme;
-                const auto port = special_default_port(url.scheme);
-                special = port.has_value();
-                default_port = port.value_or(no_port);
-                if (c == '/' || (special && c == '\\')) {
+            case State::relative:
+                set_scheme(base->scheme());
+                if (c == '/' || (special_ && c == '\\')) {
                     state = State::relative_slash;
+                } else if (c == '?') {
+                    copy_base(true, false);
+                    start_query();
+                    state = State::query;
+                } else if (c == '#') {
+                    copy_base(true, true);
+                    start_fragment();
+                    state = State::fragment;
+                } else if (c != -1) {
+                    copy_base(true, false);
+                    shorten_path();
+                    state = State::path;
+                    --p;
                 } else {
-                    url.copy_authority(*base);
-                    url.path = base->path;
-                    url.query = base->query;
-                    url.has_query = base->has_query;
-                    if (c == '?') {
-                        url.query.clear();
-                        url.has_query = true;
-                        state = State::query;
-                    } else if (c == '#') {
-                        url.has_fragment = true;
-                        state = State::fragment;
-                    } else if (c != -1) {
-                        url.query.clear();
-                        url.has_query = false;
-                        url.shorten_path();
-                        state = State::path;
-                        --p;
-                    }
+                    copy_base(true, true);
                 }
                 break;
-            }
 
             case State::relative_slash:
-                if (special && (c == '/' || c == '\\')) {
+                if (special_ && (c == '/' || c == '\\')) {
                     state = State::special_authority_ignore_slashes;
                 } else if (c == '/') {
                     state = State::authority;
                 } else {
-                    url.copy_authority(*base);
+                    copy_base(false, false);
                     state = State::path;
                     --p;
                 }
@@ -392,102 +394,104 @@ std::optional<Record> UrlParser::run(std::string_view raw, const Url* base_url) 
                 }
                 break;
 
-            case State::authority:
-                if (c == '@') {
-                    if (at_sign_seen) buffer.insert(0, "%40");
-                    at_sign_seen = true;
-                    for (char b : buffer) {
-                        if (b == ':' && !password_token_seen) {
-                            password_token_seen = true;
-                            continue;
-                        }
-                        append_percent_encoded(password_token_seen ? url.password : url.username,
-                                               static_cast<unsigned char>(b), EncodeSet::userinfo);
+            case State::authority: {
+                // The credentials end at the last "@" before the authority ends; every
+                // "@" in them is escaped, and the first ":" starts the password.
+                start_authority();
+                const std::size_t end = scan(p, part_end_);
+                std::size_t last_at = input.substr(p, end - p).rfind('@');
+                if (last_at != std::string_view::npos) {
+                    last_at += p;
+                    if (last_at + 1 == end) return std::nullopt;  // nothing after the "@"
+                    const std::string_view credentials = input.substr(p, last_at - p);
+                    const std::size_t colon = credentials.find(':');
+                    append_percent_encoded(h(), credentials.substr(0, colon), EncodeSet::userinfo);
+                    url_.username_end_ = at();
+                    if (colon != std::string_view::npos) {
+                        const std::size_t before = h().size();
+                        h() += ':';
+                        append_percent_encoded(h(), credentials.substr(colon + 1), EncodeSet::userinfo);
+                        if (h().size() == before + 1) h().resize(before);  // an empty password
                     }
-                    buffer.clear();
-                } else if (c == -1 || c == '/' || c == '?' || c == '#' || (special && c == '\\')) {
-                    if (at_sign_seen && buffer.empty()) return std::nullopt;
-                    p -= buffer.size() + 1;
-                    buffer.clear();
-                    state = State::host;
+                    if (at() > url_.scheme_end_ + 3) h() += '@';  // some credentials are left
+                    url_.host_start_ = at();
+                    p = last_at;
                 } else {
-                    buffer += static_cast<char>(c);
+                    --p;
                 }
+                state = State::host;
                 break;
+            }
 
-            case State::host:
-                if (c == ':' && !inside_brackets) {
-                    if (buffer.empty()) return std::nullopt;
-                    auto host = url_detail::parse_host(buffer, !special);
-                    if (!host) return std::nullopt;
-                    url.host = std::move(*host);
-                    url.has_host = true;
-                    buffer.clear();
+            case State::host: {
+                std::size_t end = scan(p, part_end_ | colon | bracket);
+                if (end < n && byte_class(input[end]) & bracket) {
+                    // A ":" between brackets belongs to an IPv6 address.
+                    bool inside_brackets = false;
+                    for (end = p; end < n; ++end) {
+                        const char ch = input[end];
+                        if (ch == ':' && !inside_brackets) break;
+                        if (byte_class(ch) & part_end_) break;
+                        if (ch == '[') inside_brackets = true;
+                        if (ch == ']') inside_brackets = false;
+                    }
+                }
+                const std::string_view text = input.substr(p, end - p);
+                const bool port_follows = end < n && input[end] == ':';
+                if (text.empty() && (special_ || port_follows)) return std::nullopt;
+                if (!parse_host_into_url(text)) return std::nullopt;
+                if (port_follows) {
                     state = State::port;
-                } else if (c == -1 || c == '/' || c == '?' || c == '#' || (special && c == '\\')) {
-                    --p;
-                    if (special && buffer.empty()) return std::nullopt;
-                    auto host = url_detail::parse_host(buffer, !special);
-                    if (!host) return std::nullopt;
-                    url.host = std::move(*host);
-                    url.has_host = true;
-                    buffer.clear();
-                    state = State::path_start;
+                    p = end;
                 } else {
-                    if (c == '[') inside_brackets = true;
-                    if (c == ']') inside_brackets = false;
-                    buffer += static_cast<char>(c);
+                    state = State::path_start;
+                    p = end - 1;
                 }
                 break;
+            }
 
-            case State::port:
-                if (is_digit(c)) {
-                    buffer += static_cast<char>(c);
-                } else if (c == -1 || c == '/' || c == '?' || c == '#' || (special && c == '\\')) {
-                    if (!buffer.empty()) {
-                        std::uint32_t port = 0;
-                        for (char d : buffer) {
-                            port = port * 10 + static_cast<std::uint32_t>(d - '0');
-                            if (port > 65535) return std::nullopt;
-                        }
-                        url.port = static_cast<int>(port) == default_port ? no_port : static_cast<int>(port);
-                        buffer.clear();
-                    }
-                    state = State::path_start;
-                    --p;
-                } else {
-                    return std::nullopt;
+            case State::port: {
+                std::size_t end = p;
+                std::uint32_t port = 0;
+                for (; end < n && is_digit(input[end]); ++end) {
+                    port = port * 10 + static_cast<std::uint32_t>(input[end] - '0');
+                    if (port > 65535) return std::nullopt;
                 }
+                if (end < n && !(byte_class(input[end]) & part_end_)) return std::nullopt;
+                if (end > p && static_cast<int>(port) != default_port_) {
+                    char digits[8];
+                    const auto result = std::to_chars(digits, digits + sizeof digits, port);
+                    h() += ':';
+                    h().append(digits, result.ptr);
+                }
+                end_host_and_port();
+                state = State::path_start;
+                p = end - 1;
                 break;
+            }
 
             case State::file:
-                url.scheme = "file";
-                special = true;
-                default_port = no_port;
-                url.host.clear();
-                url.has_host = true;
+                set_scheme("file");
+                start_authority();  // an empty host
                 if (c == '/' || c == '\\') {
                     state = State::file_slash;
-                } else if (base && base->scheme == "file") {
-                    url.host = base->host;
-                    url.has_host = base->has_host;
-                    url.path = base->path;
-                    url.query = base->query;
-                    url.has_query = base->has_query;
+                } else if (base_is_file()) {
                     if (c == '?') {
-                        url.query.clear();
-                        url.has_query = true;
+                        copy_base(true, false);
+                        start_query();
                         state = State::query;
                     } else if (c == '#') {
-                        url.has_fragment = true;
+                        copy_base(true, true);
+                        start_fragment();
                         state = State::fragment;
                     } else if (c != -1) {
-                        url.query.clear();
-                        url.has_query = false;
-                        if (!starts_with_windows_drive_letter(input.substr(p))) url.shorten_path();
-                        else url.path.clear();
+                        copy_base(true, false);
+                        if (!starts_with_windows_drive_letter(input.substr(p))) shorten_path();
+                        else h().resize(url_.path_start_);
                         state = State::path;
                         --p;
+                    } else {
+                        copy_base(true, true);
                     }
                 } else {
                     state = State::path;
@@ -499,14 +503,13 @@ std::optional<Record> UrlParser::run(std::string_view raw, const Url* base_url) 
                 if (c == '/' || c == '\\') {
                     state = State::file_host;
                 } else {
-                    if (base && base->scheme == "file") {
-                        url.host = base->host;
-                        url.has_host = base->has_host;
+                    if (base_is_file()) {
+                        copy_base(false, false);
                         if (!starts_with_windows_drive_letter(input.substr(p))) {
-                            const std::string_view first = std::string_view(base->path).substr(
-                                0, base->path.find('/', 1));
+                            const std::string_view base_path = base->pathname_view();
+                            const std::string_view first = base_path.substr(0, base_path.find('/', 1));
                             if (first.size() == 3 && is_normalized_windows_drive_letter(first.substr(1)))
-                                url.path += first;
+                                h() += first;
                         }
                     }
                     state = State::path;
@@ -514,39 +517,37 @@ std::optional<Record> UrlParser::run(std::string_view raw, const Url* base_url) 
                 }
                 break;
 
-            case State::file_host:
-                if (c == -1 || c == '/' || c == '\\' || c == '?' || c == '#') {
-                    --p;
-                    if (is_windows_drive_letter(buffer)) {
-                        // The buffer stays: it is the first path segment.
-                        state = State::path;
-                    } else if (buffer.empty()) {
-                        url.host.clear();
-                        url.has_host = true;
-                        state = State::path_start;
-                    } else {
-                        auto host = url_detail::parse_host(buffer, false);
-                        if (!host) return std::nullopt;
-                        if (*host == "localhost") host->clear();
-                        url.host = std::move(*host);
-                        url.has_host = true;
-                        buffer.clear();
-                        state = State::path_start;
+            case State::file_host: {
+                const std::size_t end = scan(p, part_end_);
+                const std::string_view text = input.substr(p, end - p);
+                if (is_windows_drive_letter(text)) {
+                    // No host: the drive letter is the first path segment.
+                    buffer.assign(text);
+                    state = State::path;
+                } else if (!text.empty()) {
+                    if (!parse_host_into_url(text)) return std::nullopt;
+                    if (std::string_view(h()).substr(url_.host_start_) == "localhost") {
+                        h().resize(url_.host_start_);
+                        url_.host_end_ = at();
+                        end_host_and_port();
                     }
+                    state = State::path_start;
                 } else {
-                    buffer += static_cast<char>(c);
+                    state = State::path_start;
                 }
+                p = end - 1;
                 break;
+            }
 
             case State::path_start:
-                if (special) {
+                if (special_) {
                     state = State::path;
                     if (c != '/' && c != '\\') --p;
                 } else if (c == '?') {
-                    url.has_query = true;
+                    start_query();
                     state = State::query;
                 } else if (c == '#') {
-                    url.has_fragment = true;
+                    start_fragment();
                     state = State::fragment;
                 } else if (c != -1) {
                     state = State::path;
@@ -554,58 +555,75 @@ std::optional<Record> UrlParser::run(std::string_view raw, const Url* base_url) 
                 }
                 break;
 
-            case State::path:
-                if (c == -1 || c == '/' || (special && c == '\\') || c == '?' || c == '#') {
-                    const bool slash = c == '/' || (special && c == '\\');
-                    if (is_double_dot(buffer)) {
-                        url.shorten_path();
-                        if (!slash) url.push_segment("");
-                    } else if (is_single_dot(buffer)) {
-                        if (!slash) url.push_segment("");
-                    } else {
-                        if (url.scheme == "file" && url.path.empty() && is_windows_drive_letter(buffer))
-                            buffer[1] = ':';
-                        url.push_segment(buffer);
-                    }
-                    buffer.clear();
-                    if (c == '?') {
-                        url.has_query = true;
-                        state = State::query;
-                    } else if (c == '#') {
-                        url.has_fragment = true;
-                        state = State::fragment;
-                    }
-                } else {
-                    append_percent_encoded(buffer, static_cast<unsigned char>(c), EncodeSet::path);
+            case State::path: {
+                // One segment at a time, escaped straight into the path.
+                const std::size_t mark = h().size();
+                h() += '/';
+                h() += buffer;
+                buffer.clear();
+                std::size_t end = p, run = p;
+                for (; end < n; ++end) {
+                    const std::uint8_t cls = byte_class(input[end]);
+                    if (!(cls & (part_end_ | needs_path_escape))) continue;
+                    if (cls & part_end_) break;
+                    h().append(input, run, end - run);
+                    url_detail::append_encoded_byte(h(), static_cast<unsigned char>(input[end]));
+                    run = end + 1;
                 }
-                break;
-
-            case State::opaque_path:
-                if (c == '?') {
-                    url.has_query = true;
+                h().append(input, run, end - run);
+                p = end;
+                const int t = p < n ? static_cast<unsigned char>(input[p]) : -1;
+                const bool slash = t == '/' || (special_ && t == '\\');
+                const std::string_view segment = std::string_view(h()).substr(mark + 1);
+                if (is_double_dot(segment)) {
+                    h().resize(mark);
+                    shorten_path();
+                    if (!slash) h() += '/';
+                } else if (is_single_dot(segment)) {
+                    h().resize(mark);
+                    if (!slash) h() += '/';
+                } else if (mark == url_.path_start_ && is_file() && is_windows_drive_letter(segment)) {
+                    h()[mark + 2] = ':';
+                }
+                if (t == '?') {
+                    start_query();
                     state = State::query;
-                } else if (c == '#') {
-                    url.has_fragment = true;
+                } else if (t == '#') {
+                    start_fragment();
                     state = State::fragment;
-                } else if (c == ' ') {
-                    // A space right before the query or fragment is escaped, so that
-                    // the path never ends in a space.
-                    const bool last = p + 1 < n && (input[p + 1] == '?' || input[p + 1] == '#');
-                    if (last) url.path += "%20";
-                    else url.path += ' ';
-                } else if (c != -1) {
-                    append_percent_encoded(url.path, static_cast<unsigned char>(c), EncodeSet::c0_control);
                 }
                 break;
+            }
+
+            case State::opaque_path: {
+                std::size_t end = p;
+                while (end < n && input[end] != '?' && input[end] != '#') ++end;
+                std::string_view text = input.substr(p, end - p);
+                // A space right before the query or fragment is escaped, so that the
+                // path never ends in a space.
+                const bool escape_last_space = end < n && !text.empty() && text.back() == ' ';
+                if (escape_last_space) text.remove_suffix(1);
+                append_percent_encoded(h(), text, EncodeSet::c0_control);
+                if (escape_last_space) h() += "%20";
+                p = end;
+                if (p < n && input[p] == '?') {
+                    start_query();
+                    state = State::query;
+                } else if (p < n) {
+                    start_fragment();
+                    state = State::fragment;
+                }
+                break;
+            }
 
             case State::query: {
                 // The rest up to the fragment is encoded in one go.
                 const std::size_t end = std::min(input.find('#', p), n);
-                append_percent_encoded(url.query, input.substr(p, end - p),
-                                       special ? EncodeSet::special_query : EncodeSet::query);
+                append_percent_encoded(h(), input.substr(p, end - p),
+                                       special_ ? EncodeSet::special_query : EncodeSet::query);
                 p = end;
                 if (p < n) {
-                    url.has_fragment = true;
+                    start_fragment();
                     state = State::fragment;
                 }
                 break;
@@ -613,20 +631,43 @@ std::optional<Record> UrlParser::run(std::string_view raw, const Url* base_url) 
 
             case State::fragment:
                 if (c != -1) {
-                    append_percent_encoded(url.fragment, input.substr(p), EncodeSet::fragment);
+                    append_percent_encoded(h(), input.substr(p), EncodeSet::fragment);
                     p = n;
                 }
                 break;
         }
         if (p == n) break;  // the end has been read
     }
-    return url;
+    finish();
+    return std::move(url_);
 }
 
-std::optional<Url> Url::parse(std::string_view input, const Url* base) {
-    auto record = UrlParser::run(input, base);
-    if (!record) return std::nullopt;
-    return UrlParser::build(*record);
+std::optional<Url> Url::parse(std::string_view raw, const Url* base) {
+    // Leading and trailing C0 controls and spaces go, and so do all tabs and newlines.
+    while (!raw.empty() && static_cast<unsigned char>(raw.front()) <= 0x20) raw.remove_prefix(1);
+    while (!raw.empty() && static_cast<unsigned char>(raw.back()) <= 0x20) raw.remove_suffix(1);
+    // One pass finds out whether the slower cases apply at all.
+    unsigned char lowest = 0xFF, highest = 0;
+    for (const char ch : raw) {
+        const auto b = static_cast<unsigned char>(ch);
+        lowest = std::min(lowest, b);
+        highest = std::max(highest, b);
+    }
+    std::string cleaned;
+    std::string_view input = raw;
+    if (lowest <= '\r' && raw.find_first_of("\t\n\r") != std::string_view::npos) {
+        cleaned.reserve(raw.size());
+        for (char c : raw)
+            if (c != '\t' && c != '\n' && c != '\r') cleaned += c;
+        input = cleaned;
+    }
+    // Text that is not UTF-8 is read the way a browser's string conversion would.
+    if (highest >= 0x80 && text::utf8_lossy(input) != input) {
+        cleaned = text::utf8_lossy(input);
+        input = cleaned;
+    }
+    if (input.size() > std::numeric_limits<std::uint32_t>::max() / 4) return std::nullopt;
+    return UrlParser(input, base).run();
 }
 
 std::string Url::protocol() const { return href_.substr(0, scheme_end_ + 1); }
@@ -653,7 +694,11 @@ std::string Url::port() const {
     return href_.substr(host_end_ + 1, port_end_ - host_end_ - 1);
 }
 
-std::string Url::pathname() const { return href_.substr(path_start_, path_end_ - path_start_); }
+std::string_view Url::pathname_view() const {
+    return std::string_view(href_).substr(path_start_, path_end_ - path_start_);
+}
+
+std::string Url::pathname() const { return std::string(pathname_view()); }
 
 std::string Url::search() const {
     if (query_end_ - path_end_ <= 1) return {};
@@ -676,7 +721,7 @@ std::string Url::origin() const {
         return out;
     }
     if (s == "blob") {
-        const auto inner = Url::parse(pathname());
+        const auto inner = Url::parse(pathname_view());
         if (inner && (inner->scheme() == "http" || inner->scheme() == "https")) return inner->origin();
     }
     return "null";

@@ -36,6 +36,8 @@ public:
 private:
     friend class UrlParser;
 
+    [[nodiscard]] std::string_view pathname_view() const;
+
     // The components are kept as offsets into the serialisation.
     std::string href_;
     std::uint32_t scheme_end_ = 0;    // the ':' after the scheme

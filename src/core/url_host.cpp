@@ -5,6 +5,7 @@
 #include "core/url_percent.hpp"
 
 #include <array>
+#include <charconv>
 #include <cstdint>
 
 namespace qv::url_detail {
@@ -94,14 +95,13 @@ std::optional<std::uint32_t> parse_ipv4(std::string_view input) {
     return static_cast<std::uint32_t>(address);
 }
 
-std::string serialize_ipv4(std::uint32_t address) {
-    std::string out;
-    out.reserve(15);
+void append_ipv4(std::string& out, std::uint32_t address) {
     for (int shift = 24; shift >= 0; shift -= 8) {
-        out += std::to_string((address >> shift) & 0xFF);
+        char digits[4];
+        const auto end = std::to_chars(digits, digits + sizeof digits, (address >> shift) & 0xFF).ptr;
+        out.append(digits, end);
         if (shift > 0) out += '.';
     }
-    return out;
 }
 
 // ---- IPv6 ----
@@ -187,7 +187,7 @@ std::optional<Ipv6> parse_ipv6(std::string_view input) {
     return address;
 }
 
-std::string serialize_ipv6(const Ipv6& address) {
+void append_ipv6(std::string& out, const Ipv6& address) {
     // The first longest run of two or more zero pieces is compressed.
     int compress = -1, best = 1;
     for (int i = 0; i < 8;) {
@@ -204,7 +204,7 @@ std::string serialize_ipv6(const Ipv6& address) {
         i = j;
     }
     static constexpr char hex[] = "0123456789abcdef";
-    std::string out = "[";
+    out += '[';
     bool ignore0 = false;
     for (int i = 0; i < 8; ++i) {
         if (ignore0 && address[i] == 0) continue;
@@ -225,42 +225,39 @@ std::string serialize_ipv6(const Ipv6& address) {
         if (i != 7) out += ':';
     }
     out += ']';
-    return out;
 }
 
-std::optional<std::string> parse_opaque_host(std::string_view input) {
+bool append_opaque_host(std::string& out, std::string_view input) {
     for (char c : input)
-        if (is_forbidden_host_code_point(static_cast<unsigned char>(c))) return std::nullopt;
-    std::string out;
-    out.reserve(input.size());
+        if (is_forbidden_host_code_point(static_cast<unsigned char>(c))) return false;
     append_percent_encoded(out, input, EncodeSet::c0_control);
-    return out;
+    return true;
 }
 
 }  // namespace
 
-std::optional<std::string> parse_host(std::string_view input, bool is_opaque) {
+bool parse_host(std::string_view input, bool is_opaque, std::string& out) {
     if (!input.empty() && input.front() == '[') {
-        if (input.size() < 2 || input.back() != ']') return std::nullopt;
-        auto address = parse_ipv6(input.substr(1, input.size() - 2));
-        if (!address) return std::nullopt;
-        return serialize_ipv6(*address);
+        if (input.size() < 2 || input.back() != ']') return false;
+        const auto address = parse_ipv6(input.substr(1, input.size() - 2));
+        if (!address) return false;
+        append_ipv6(out, *address);
+        return true;
     }
-    if (is_opaque) return parse_opaque_host(input);
+    if (is_opaque) return append_opaque_host(out, input);
 
-    std::optional<std::string> ascii;
-    if (input.find('%') == std::string_view::npos) {
-        ascii = domain_to_ascii(input);
-    } else {
-        ascii = domain_to_ascii(text::utf8_lossy(percent_decode(input)));
+    const std::size_t start = out.size();
+    const bool ok = input.find('%') == std::string_view::npos
+                        ? domain_to_ascii(input, out)
+                        : domain_to_ascii(text::utf8_lossy(percent_decode(input)), out);
+    if (!ok) return false;
+    if (ends_in_a_number(std::string_view(out).substr(start))) {
+        const auto address = parse_ipv4(std::string_view(out).substr(start));
+        if (!address) return false;
+        out.resize(start);
+        append_ipv4(out, *address);
     }
-    if (!ascii) return std::nullopt;
-    if (ends_in_a_number(*ascii)) {
-        const auto address = parse_ipv4(*ascii);
-        if (!address) return std::nullopt;
-        return serialize_ipv4(*address);
-    }
-    return ascii;
+    return true;
 }
 
 }  // namespace qv::url_detail

@@ -3,6 +3,7 @@
 #include <glib.h>
 #include <idn2.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -116,16 +117,6 @@ char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 3
 bool starts_with_xn(std::string_view label) {
     return label.size() >= 4 && ascii_lower(label[0]) == 'x' && ascii_lower(label[1]) == 'n' &&
            label[2] == '-' && label[3] == '-';
-}
-
-bool has_xn_label(std::string_view domain) {
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t dot = domain.find('.', start);
-        if (starts_with_xn(domain.substr(start, dot - start))) return true;
-        if (dot == std::string_view::npos) return false;
-        start = dot + 1;
-    }
 }
 
 // Code points of the right-to-left scripts and Arabic digits: a label holding one makes
@@ -318,6 +309,97 @@ std::optional<std::string> relaxed_to_ascii(std::string_view domain) {
     return out;
 }
 
+// Latin-1 letters have the same UTS #46 status in every Unicode version: the lower-case
+// ones (ß included, under non-transitional processing) are valid and the upper-case
+// ones map to lower case. They are never combining marks, joiners or right-to-left,
+// and a text of them and ASCII is already normalised.
+constexpr bool is_latin1_letter(char32_t c) { return c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7; }
+
+char32_t latin1_lower(char32_t c) { return c >= 0xC0 && c <= 0xDE ? c + 0x20 : c; }
+
+// A decoded A-label of lower-case letters, digits and hyphens with at least one
+// Latin-1 letter: UTS #46 accepts it as it stands.
+bool is_plain_latin1_u_label(std::string_view utf8) {
+    bool non_ascii = false;
+    for (char32_t c : decode_utf8(utf8)) {
+        const bool plain_ascii = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+        const bool lower_latin1 = c >= 0xDF && is_latin1_letter(c);
+        if (!plain_ascii && !lower_latin1) return false;
+        non_ascii = non_ascii || lower_latin1;
+    }
+    return non_ascii;
+}
+
+// Names of ASCII and Latin-1 letters, the bulk of international names seen here, are
+// converted without libidn2. False when the name needs the full processing.
+bool latin1_fast_path(std::string_view domain, std::string& out) {
+    out.clear();
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t dot = domain.find('.', start);
+        const std::string_view label = domain.substr(start, dot - start);
+        std::string lowered;
+        bool non_ascii = false;
+        for (char32_t c : decode_utf8(label)) {
+            if (c >= 0x80 && !is_latin1_letter(c)) return false;
+            non_ascii = non_ascii || c >= 0x80;
+            append_utf8(lowered, c < 0x80 ? static_cast<char32_t>(ascii_lower(static_cast<char>(c))) : latin1_lower(c));
+        }
+        if (starts_with_xn(lowered)) {
+            if (non_ascii) return false;
+            const auto unicode = punycode_decode(std::string_view(lowered).substr(4));
+            if (!unicode || !is_plain_latin1_u_label(*unicode)) return false;
+            out += lowered;
+        } else if (non_ascii) {
+            const auto encoded = punycode_encode(lowered);
+            if (!encoded) return false;
+            out += "xn--";
+            out += *encoded;
+        } else {
+            out += lowered;
+        }
+        if (dot == std::string_view::npos) return true;
+        out += '.';
+        start = dot + 1;
+    }
+}
+
+enum class Fast { done, failed, slow };
+
+constexpr std::array<char, 128> make_ascii_lower() {
+    std::array<char, 128> t{};
+    for (int c = 0; c < 128; ++c) t[c] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return t;
+}
+constexpr auto ascii_lower_table = make_ascii_lower();
+
+constexpr std::array<bool, 128> make_forbidden_domain() {
+    std::array<bool, 128> t{};
+    for (int c = 0; c < 128; ++c) t[c] = is_forbidden_domain_ascii(static_cast<unsigned char>(c));
+    return t;
+}
+constexpr auto forbidden_domain_table = make_forbidden_domain();
+
+// The common case in one pass: an ASCII name without A-labels is only lower-cased,
+// and fails if it holds a forbidden code point.
+Fast ascii_fast_path(std::string_view domain, std::string& out) {
+    const std::size_t start = out.size();
+    out.resize(start + domain.size());
+    char* dst = out.data() + start;
+    bool label_start = true, forbidden = domain.empty();
+    for (std::size_t i = 0; i < domain.size(); ++i) {
+        const auto b = static_cast<unsigned char>(domain[i]);
+        if (b >= 0x80) break;
+        if (label_start && (b | 0x20) == 'x' && starts_with_xn(domain.substr(i))) break;
+        forbidden |= forbidden_domain_table[b];
+        label_start = b == '.';
+        dst[i] = ascii_lower_table[b];
+        if (i + 1 == domain.size()) return forbidden ? Fast::failed : Fast::done;
+    }
+    out.resize(start);
+    return domain.empty() ? Fast::failed : Fast::slow;
+}
+
 }  // namespace
 
 std::optional<std::string> punycode_encode(std::string_view utf8) {
@@ -400,19 +482,19 @@ std::optional<std::string> punycode_decode(std::string_view ascii) {
     return utf8;
 }
 
-std::optional<std::string> domain_to_ascii(std::string_view domain) {
+bool domain_to_ascii(std::string_view domain, std::string& out) {
+    switch (ascii_fast_path(domain, out)) {
+        case Fast::done: return true;
+        case Fast::failed: return false;
+        case Fast::slow: break;
+    }
     std::string result;
-    if (is_ascii(domain) && !has_xn_label(domain)) {
-        // UTS #46 leaves such a name as it is, apart from case.
-        result.resize(domain.size());
-        for (std::size_t i = 0; i < domain.size(); ++i) result[i] = ascii_lower(domain[i]);
-    } else {
+    if (!latin1_fast_path(domain, result)) {
         // ASCII code points pass UTS #46 unchanged, so a forbidden one fails the name in
         // the end anyway, but libidn2 silently drops some of them (controls). Only "<"
         // and ">" can change, when a combining long solidus overlay follows them.
         for (char c : domain)
-            if (c != '<' && c != '>' && is_forbidden_domain_ascii(static_cast<unsigned char>(c)))
-                return std::nullopt;
+            if (c != '<' && c != '>' && is_forbidden_domain_ascii(static_cast<unsigned char>(c))) return false;
         std::string input;
         input.reserve(domain.size());
         for (char32_t c : decode_utf8(domain)) {
@@ -421,14 +503,15 @@ std::optional<std::string> domain_to_ascii(std::string_view domain) {
         }
         const int rc = idn2_ascii(input, IDN2_NONTRANSITIONAL, result);
         if (rc != IDN2_OK) {
-            if (!relaxable(rc)) return std::nullopt;
+            if (!relaxable(rc)) return false;
             auto relaxed = relaxed_to_ascii(input);
-            if (!relaxed) return std::nullopt;
+            if (!relaxed) return false;
             result = std::move(*relaxed);
         }
     }
-    if (result.empty() || has_forbidden_domain_ascii(result)) return std::nullopt;
-    return result;
+    if (result.empty() || has_forbidden_domain_ascii(result)) return false;
+    out += result;
+    return true;
 }
 
 }  // namespace qv::url_detail

@@ -11,8 +11,9 @@ namespace qv::url_detail {
 // The URL Standard's "domain to ASCII" with beStrict false: UTS #46 ToASCII with
 // CheckHyphens off, CheckBidi and CheckJoiners on, STD3 rules off, non-transitional
 // processing and no DNS length checks; then the empty result and forbidden domain
-// code points fail. The input is valid UTF-8.
-std::optional<std::string> domain_to_ascii(std::string_view domain);
+// code points fail. The input is valid UTF-8; the result is appended to out, and
+// false means failure.
+bool domain_to_ascii(std::string_view domain, std::string& out);
 
 // RFC 3492 on UTF-8 text (no "xn--" prefix on either side).
 std::optional<std::string> punycode_encode(std::string_view utf8);
