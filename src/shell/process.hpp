@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/result.hpp"
@@ -50,8 +51,20 @@ struct ExitStatus {
 class Child {
 public:
     Child() = default;
-    Child(Child&&) noexcept = default;
-    Child& operator=(Child&&) noexcept = default;
+    // The process belongs to one object only: a moved-from Child no longer owns it (or
+    // it would hand it to the background reaper while the new owner waits for it).
+    Child(Child&& o) noexcept
+        : in(std::move(o.in)), out(std::move(o.out)), err(std::move(o.err)), pid_(std::exchange(o.pid_, -1)) {}
+    Child& operator=(Child&& o) noexcept {
+        if (this != &o) {
+            detach();
+            in = std::move(o.in);
+            out = std::move(o.out);
+            err = std::move(o.err);
+            pid_ = std::exchange(o.pid_, -1);
+        }
+        return *this;
+    }
     Child(const Child&) = delete;
     // A child that was never waited for is reaped in the background.
     ~Child();
