@@ -278,8 +278,14 @@ class StandIn:
             command = {"id": next(self._ids), "codigo": code, "pagina": target}
             self._commands.append(command)
             self._lock.notify_all()
-            self._wait_for(lambda: command["id"] in self._results, timeout,
-                           f"no answer from page {target} to {code!r}")
+            try:
+                self._wait_for(lambda: command["id"] in self._results, timeout,
+                               f"no answer from page {target} to {code!r}")
+            except TimeoutError as error:
+                if command in self._commands:
+                    self._commands.remove(command)
+                    raise TimeoutError(f"{error}: the page never took the code") from None
+                raise TimeoutError(f"{error}: the page took the code but did not report back") from None
             result = self._results.pop(command["id"])
         if not result.get("ok"):
             raise PageError(result.get("erro"))

@@ -12,7 +12,7 @@ it), which gives the process its own network, names, trust store and work folder
         h.run_js("return await __QUORVANE__.invoke('versao_do_app', {})")  # -> "0.1.7"
         h.service.requests(host=names.SERVICE)   # every request the stand-in received
         h.opened()                           # argv of every call of the recording xdg-open
-        h.screenshot(path); h.key("ctrl+l"); h.click_element("#id")
+        h.screenshot(path); h.key("ctrl+l"); h.click_element("#id"); h.click(x, y)
         h.second_instance("quorvane-admin:...")  # CompletedProcess of a second start
         h.quit()                             # Ctrl+Q; the exit status (close_window(): the X close)
         h.stderr()                           # what the program wrote on standard error
@@ -115,14 +115,18 @@ def _alive(pid):
 
 
 class Harness:
-    def __init__(self, stand_ins=None):
+    def __init__(self, stand_ins=None, display=None):
+        """stand_ins: {name: script text} put first on the program's PATH (an
+        "xdg-open" given here replaces the recording one); display: an X display to
+        use instead of a private Xvfb (the demo on a desktop)."""
         self.stand_ins = dict(stand_ins or {})
+        self._own_display = display is None
         self.binary = os.environ.get("QV_BINARY")
         if not self.binary:
             raise RuntimeError("QV_BINARY must name the quorvane-admin binary")
         self.program = None
         self.service = None
-        self.display = None
+        self.display = display
         self._started = []  # Popen objects of ours, in start order
         self._before = set()
 
@@ -160,7 +164,8 @@ class Harness:
         ns = namespace_dir()
         self.service = StandIn(ns / "leaf.pem", ns / "leaf.key", version=VERSION,
                                service_host=names.SERVICE).start()
-        self.display = self._start_xvfb()
+        if self._own_display:
+            self.display = self._start_xvfb()
         bus = self._start_bus()
         self.env = {
             "HOME": str(self.home),
@@ -171,8 +176,15 @@ class Harness:
             "LANG": "C.UTF-8",
         }
         self.env.update({k: v for k, v in os.environ.items() if k.startswith(PASSED_ON)})
-        # An accessibility bus, as on any desktop: without one GTK and WebKit warn on stderr.
-        if Path(A11Y_LAUNCHER).exists():
+        if not self._own_display:
+            # Somebody's desktop: its X cookie, and no accessibility bus of ours
+            # announced on its screen.
+            cookie = os.environ.get("XAUTHORITY") or str(Path.home() / ".Xauthority")
+            if Path(cookie).exists():
+                self.env["XAUTHORITY"] = cookie
+            self.env["GTK_A11Y"] = "none"
+        elif Path(A11Y_LAUNCHER).exists():
+            # An accessibility bus, as on any desktop: without one GTK and WebKit warn on stderr.
             self._spawn([A11Y_LAUNCHER, "--launch-immediately"], "a11y.log", env=self.env)
         else:
             self.env["GTK_A11Y"] = "none"
@@ -266,7 +278,8 @@ class Harness:
         return self.program.wait(timeout)
 
     def stderr(self):
-        return (self.dir / "program.err").read_text(errors="replace")
+        path = self.dir / "program.err"
+        return path.read_text(errors="replace") if path.exists() else ""
 
     def second_instance(self, *args, timeout=30.0):
         """Starts the program again in the same session; returns the CompletedProcess."""
@@ -279,7 +292,11 @@ class Harness:
         return self.service.wait_report(tipo, timeout, **fields)
 
     def run_js(self, code, page=None, timeout=30.0):
-        return self.service.run_js(code, page, timeout)
+        try:
+            return self.service.run_js(code, page, timeout)
+        except TimeoutError as error:
+            state = "running" if self.program and self.program.poll() is None else "not running"
+            raise TimeoutError(f"{error} (program {state}; stderr: {self.stderr()[-2000:]!r})") from None
 
     def opened(self):
         """The arguments of every call of xdg-open so far, in order."""
@@ -316,8 +333,9 @@ class Harness:
                 raise TimeoutError("the program's window did not show")
             time.sleep(0.1)
 
-    def screenshot(self, path):
-        self.x("import", "-window", "root", str(path))
+    def screenshot(self, path, window_only=False):
+        """The whole screen, or only the program's window, as an image file (by its suffix)."""
+        self.x("import", "-window", str(self.window()) if window_only else "root", str(path))
         return Path(path)
 
     def key(self, *keys):
