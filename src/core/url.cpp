@@ -6,6 +6,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <limits>
 
 namespace qv {
@@ -74,6 +75,7 @@ enum : std::uint8_t {
     needs_path_escape = 4,
     colon = 8,
     bracket = 16,
+    at_sign = 32,
 };
 
 constexpr std::array<std::uint8_t, 256> make_byte_classes() {
@@ -85,6 +87,7 @@ constexpr std::array<std::uint8_t, 256> make_byte_classes() {
     t['#'] = ends_part;
     t['\\'] |= backslash;
     t[':'] |= colon;
+    t['@'] |= at_sign;
     t['['] |= bracket;
     t[']'] |= bracket;
     return t;
@@ -92,6 +95,29 @@ constexpr std::array<std::uint8_t, 256> make_byte_classes() {
 constexpr auto byte_classes = make_byte_classes();
 
 std::uint8_t byte_class(char c) { return byte_classes[static_cast<unsigned char>(c)]; }
+
+// One pass, eight bytes at a time, finds out whether the slower cases apply at all:
+// low when a byte is at most '\r' (a tab or line break may be there), high when a byte
+// is not ASCII.
+void classify_bytes(std::string_view s, bool& low, bool& high) {
+    constexpr std::uint64_t ones = 0x0101010101010101, top_bits = 0x8080808080808080;
+    std::uint64_t below = 0, any = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        any |= w;
+        below |= (w - ones * ('\r' + 1)) & ~w;  // top bit set where a byte is below '\r' + 1
+    }
+    std::uint8_t tail_min = 0xFF, tail_any = 0;
+    for (; i < s.size(); ++i) {
+        const auto b = static_cast<std::uint8_t>(s[i]);
+        tail_min = std::min(tail_min, b);
+        tail_any |= b;
+    }
+    low = (below & top_bits) != 0 || tail_min <= '\r';
+    high = (any & top_bits) != 0 || (tail_any & 0x80) != 0;
+}
 
 bool is_windows_drive_letter(std::string_view s) {
     return s.size() == 2 && is_alpha(s[0]) && (s[1] == ':' || s[1] == '|');
@@ -398,10 +424,9 @@ std::optional<Url> UrlParser::run() {
                 // The credentials end at the last "@" before the authority ends; every
                 // "@" in them is escaped, and the first ":" starts the password.
                 start_authority();
-                const std::size_t end = scan(p, part_end_);
-                std::size_t last_at = input.substr(p, end - p).rfind('@');
+                std::size_t end = p, last_at = std::string_view::npos;
+                while ((end = scan(end, part_end_ | at_sign)) < n && input[end] == '@') last_at = end++;
                 if (last_at != std::string_view::npos) {
-                    last_at += p;
                     if (last_at + 1 == end) return std::nullopt;  // nothing after the "@"
                     const std::string_view credentials = input.substr(p, last_at - p);
                     const std::size_t colon = credentials.find(':');
@@ -646,23 +671,18 @@ std::optional<Url> Url::parse(std::string_view raw, const Url* base) {
     // Leading and trailing C0 controls and spaces go, and so do all tabs and newlines.
     while (!raw.empty() && static_cast<unsigned char>(raw.front()) <= 0x20) raw.remove_prefix(1);
     while (!raw.empty() && static_cast<unsigned char>(raw.back()) <= 0x20) raw.remove_suffix(1);
-    // One pass finds out whether the slower cases apply at all.
-    unsigned char lowest = 0xFF, highest = 0;
-    for (const char ch : raw) {
-        const auto b = static_cast<unsigned char>(ch);
-        lowest = std::min(lowest, b);
-        highest = std::max(highest, b);
-    }
+    bool low = false, high = false;
+    classify_bytes(raw, low, high);
     std::string cleaned;
     std::string_view input = raw;
-    if (lowest <= '\r' && raw.find_first_of("\t\n\r") != std::string_view::npos) {
+    if (low && raw.find_first_of("\t\n\r") != std::string_view::npos) {
         cleaned.reserve(raw.size());
         for (char c : raw)
             if (c != '\t' && c != '\n' && c != '\r') cleaned += c;
         input = cleaned;
     }
     // Text that is not UTF-8 is read the way a browser's string conversion would.
-    if (highest >= 0x80 && text::utf8_lossy(input) != input) {
+    if (high && text::utf8_lossy(input) != input) {
         cleaned = text::utf8_lossy(input);
         input = cleaned;
     }

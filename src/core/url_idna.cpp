@@ -140,6 +140,10 @@ bool relaxable(int rc) {
         case IDN2_DISALLOWED:
         case IDN2_CONTEXTO:
         case IDN2_CONTEXTO_NO_RULE:
+        // Its Punycode accepts letters, digits and hyphens only; UTS #46 without the
+        // STD3 rules also lets other ASCII through ("_", "*" and the like).
+        case IDN2_PUNYCODE_BAD_INPUT:
+        case IDN2_ALABEL_ROUNDTRIP_FAILED:
             return true;
         default:
             return false;
@@ -317,12 +321,13 @@ constexpr bool is_latin1_letter(char32_t c) { return c >= 0xC0 && c <= 0xFF && c
 
 char32_t latin1_lower(char32_t c) { return c >= 0xC0 && c <= 0xDE ? c + 0x20 : c; }
 
-// A decoded A-label of lower-case letters, digits and hyphens with at least one
-// Latin-1 letter: UTS #46 accepts it as it stands.
+// A decoded A-label of ASCII other than capitals and at least one lower-case Latin-1
+// letter: UTS #46 accepts it as it stands. (Its ASCII appears in the A-label as it is,
+// so the forbidden code points are still caught there.)
 bool is_plain_latin1_u_label(std::string_view utf8) {
     bool non_ascii = false;
     for (char32_t c : decode_utf8(utf8)) {
-        const bool plain_ascii = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+        const bool plain_ascii = c < 0x80 && !(c >= 'A' && c <= 'Z') && c != '.';
         const bool lower_latin1 = c >= 0xDF && is_latin1_letter(c);
         if (!plain_ascii && !lower_latin1) return false;
         non_ascii = non_ascii || lower_latin1;
