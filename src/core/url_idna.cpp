@@ -130,6 +130,8 @@ bool is_rtl_range(char32_t c) {
 // UTS #46 label separators; the others map to "." before labels are split.
 bool is_label_separator(char32_t c) { return c == '.' || c == 0x3002 || c == 0xFF0E || c == 0xFF61; }
 
+// libidn2's refusals that come from checks UTS #46 does not make with the options the
+// URL Standard uses.
 bool relaxable(int rc) {
     switch (rc) {
         case IDN2_2HYPHEN:
@@ -150,7 +152,7 @@ bool relaxable(int rc) {
     }
 }
 
-// The mapped (UTS #46 step 1 and 2) form of a run of code points without hyphens,
+// The mapped (UTS #46 step 1 and 2) form of a run of non-ASCII code points,
 // through libidn2's transitional mode; that mode skips the IDNA2008 code point tests
 // that UTS #46 does not have. Callers keep the deviation characters (ß, ς and the
 // joiners), which that mode would map, away from it.
@@ -180,11 +182,17 @@ std::optional<std::string> map_run(const std::u32string& run) {
 
 bool is_joiner(char32_t c) { return c == 0x200C || c == 0x200D; }
 
-// One label mapped. Hyphens, ASCII characters and the deviation letters ß and ς map
-// on their own; each run of other code points goes to libidn2 together with the ASCII
-// character before it, which it may compose with. Splitting there cannot change the
-// normalisation: none of those characters is ever the second part of a composition,
-// and hyphens, ß and ς are never the first. Labels with joiners do not come here.
+// ASCII characters that start a canonical composition: the letters, and "<", "=" and
+// ">" (with U+0338 they compose to "≮", "≠" and "≯").
+bool composes_with_next(char32_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '<' || c == '=' || c == '>';
+}
+
+// One label mapped. ASCII characters and the deviation letters ß and ς map on their
+// own; each run of other code points goes to libidn2, together with the ASCII
+// character before it when that one may compose with it. Splitting there cannot change
+// the normalisation: ASCII, ß and ς are never the second part of a composition, and
+// only those ASCII characters are ever the first. Labels with joiners do not come here.
 std::optional<std::string> map_label(const std::u32string& label) {
     std::string out;
     std::size_t i = 0;
@@ -193,7 +201,7 @@ std::optional<std::string> map_label(const std::u32string& label) {
         std::u32string run;
         const char32_t c = label[i];
         if (!plain(c)) {
-            if (c == '-' || c >= 0x80 || i + 1 == label.size() || !plain(label[i + 1])) {
+            if (!composes_with_next(c) || i + 1 == label.size() || !plain(label[i + 1])) {
                 if (c < 0x80) out += ascii_lower(static_cast<char>(c));
                 else append_utf8(out, c);
                 ++i;
