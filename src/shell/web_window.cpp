@@ -166,6 +166,7 @@ Status WebWindow::build() {
     gtk_menu_button_set_icon_name(GTK_MENU_BUTTON(menu_button), "open-menu-symbolic");
     gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(menu_button), G_MENU_MODEL(menu));
     gtk_widget_set_tooltip_text(menu_button, "Menu");
+    gtk_menu_button_set_primary(GTK_MENU_BUTTON(menu_button), TRUE);  // F10 opens it
     g_object_unref(menu);
     gtk_header_bar_pack_end(GTK_HEADER_BAR(header), menu_button);
     gtk_window_set_titlebar(window_, header);
@@ -185,6 +186,24 @@ Status WebWindow::build() {
     gtk_window_set_default_size(window_, static_cast<int>(options_.width),
                                 static_cast<int>(options_.height) + header_height);
     gtk_window_set_child(window_, GTK_WIDGET(view_));
+    // The window's frame takes a theme-dependent share of the default size: once the
+    // page area has its first size, the window is grown by what it lacks.
+    gtk_widget_add_tick_callback(
+        GTK_WIDGET(view_),
+        +[](GtkWidget* view, GdkFrameClock*, gpointer self) -> gboolean {
+            auto* w = static_cast<WebWindow*>(self);
+            const int width = gtk_widget_get_width(view), height = gtk_widget_get_height(view);
+            if (width <= 0 || height <= 0) return G_SOURCE_CONTINUE;
+            const int dx = static_cast<int>(w->options_.width) - width;
+            const int dy = static_cast<int>(w->options_.height) - height;
+            if (dx != 0 || dy != 0) {
+                int default_width = 0, default_height = 0;
+                gtk_window_get_default_size(w->window_, &default_width, &default_height);
+                gtk_window_set_default_size(w->window_, default_width + dx, default_height + dy);
+            }
+            return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
 
     g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                          auto* w = static_cast<WebWindow*>(self);
@@ -279,16 +298,11 @@ void WebWindow::on_call(const std::string& message, WebKitScriptMessageReply* re
 
 void show_about(GtkWindow* parent, const config::BuildConfig& config) {
     const std::string name(config.product_name), version(config.version), description(config.description);
-    GdkTexture* logo = nullptr;
-    const int size = config.default_window_icon_size;
-    if (config.default_window_icon.size() == static_cast<std::size_t>(size * size * 4)) {
-        GBytes* bytes = g_bytes_new_static(config.default_window_icon.data(), config.default_window_icon.size());
-        logo = gdk_memory_texture_new(size, size, GDK_MEMORY_R8G8B8A8, bytes, static_cast<gsize>(size) * 4);
-        g_bytes_unref(bytes);
-    }
+    const std::string title = "Sobre o " + name, icon(config.identifier);
+    // The icon theme holds the program's icon in several sizes (see app.cpp).
+    // The title goes last: setting the program name rewrites it.
     gtk_show_about_dialog(parent, "program-name", name.c_str(), "version", version.c_str(), "comments",
-                          description.c_str(), "logo", logo, nullptr);
-    if (logo) g_object_unref(logo);
+                          description.c_str(), "logo-icon-name", icon.c_str(), "title", title.c_str(), nullptr);
 }
 
 }  // namespace qv::shell
