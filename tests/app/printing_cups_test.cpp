@@ -22,7 +22,7 @@ using qv::printing::impressoras;
 
 const fs::path fixture_script = fs::path(__FILE__).parent_path().parent_path() / "cups" / "cups_fixture.py";
 
-class RealCups : public ::testing::Test {
+class printWithRealCups : public ::testing::Test {
 protected:
     // One scheduler for the whole suite: starting it is the slow part.
     static void SetUpTestSuite() {
@@ -105,7 +105,7 @@ protected:
 const std::string receipt_queue = "Caixa_TM-T20";
 const std::string default_queue = "Escritorio";
 
-TEST_F(RealCups, ImpressorasListsTheQueuesWithDefaultAndReceiptPrinter) {
+TEST_F(printWithRealCups, ImpressorasListsTheQueuesWithDefaultAndReceiptPrinter) {
     auto list = impressoras();
     ASSERT_TRUE(list) << list.error();
     EXPECT_EQ(list.value().lista, (std::vector<std::string>{receipt_queue, default_queue}));
@@ -113,7 +113,7 @@ TEST_F(RealCups, ImpressorasListsTheQueuesWithDefaultAndReceiptPrinter) {
     EXPECT_EQ(list.value().termica, receipt_queue);
 }
 
-TEST_F(RealCups, JobsArriveByteForByte) {
+TEST_F(printWithRealCups, JobsArriveByteForByte) {
     const std::string cases[] = {
         std::string(1, '\x1B'),
         all_byte_values(),
@@ -132,7 +132,7 @@ TEST_F(RealCups, JobsArriveByteForByte) {
     }
 }
 
-TEST_F(RealCups, UnknownQueueIsRefusedWithLpsOwnMessage) {
+TEST_F(printWithRealCups, UnknownQueueIsRefusedWithLpsOwnMessage) {
     // What lp itself says about this queue, asked directly.
     auto lp = qv::shell::spawn({"lp", "-d", "Nenhuma", "-o", "raw", "-t", "Quorvane"},
                                {qv::shell::Stream::pipe, qv::shell::Stream::null, qv::shell::Stream::pipe});
@@ -150,7 +150,7 @@ TEST_F(RealCups, UnknownQueueIsRefusedWithLpsOwnMessage) {
     EXPECT_EQ(sent.error(), "a impressora recusou: " + message);
 }
 
-TEST_F(RealCups, TwentyJobsAtOnceAllArriveIntact) {
+TEST_F(printWithRealCups, TwentyJobsAtOnceAllArriveIntact) {
     const std::size_t before = jobs(default_queue).size();
     std::vector<std::string> payloads;
     for (unsigned i = 0; i < 20; ++i) payloads.push_back(patterned_bytes(40'000 + i * 997, 100 + i));

@@ -19,7 +19,7 @@ using qv::printing::impressoras;
 
 constexpr std::size_t two_mib = 2 * 1024 * 1024;
 
-class StandIns : public ::testing::Test {
+class printWithStandIns : public ::testing::Test {
 protected:
     ScratchDir scratch;
     fs::path bin = scratch.path() / "bin";
@@ -54,7 +54,7 @@ protected:
 
 // --- imprimir_termica ---
 
-TEST_F(StandIns, LpGetsSixArgumentsAndTheBytesUnchanged) {
+TEST_F(printWithStandIns, LpGetsSixArgumentsAndTheBytesUnchanged) {
     recording_lp();
     const std::string data = all_byte_values(40);
     auto sent = imprimir_termica(" \xE3\x80\x80" "Caixa TM-T20 #1\t", encode(data), std::string("-Pedido\t42\n"));
@@ -70,7 +70,7 @@ TEST_F(StandIns, LpGetsSixArgumentsAndTheBytesUnchanged) {
     EXPECT_EQ(std::stoull(sigign.substr(8), nullptr, 16) & (1ull << (SIGPIPE - 1)), 0u) << sigign;
 }
 
-TEST_F(StandIns, TitleDefaultsToQuorvane) {
+TEST_F(printWithStandIns, TitleDefaultsToQuorvane) {
     recording_lp();
     const std::optional<std::string> titles[] = {std::nullopt, std::string(), std::string("\t\r\n\x7F")};
     for (const auto& titulo : titles) {
@@ -82,7 +82,7 @@ TEST_F(StandIns, TitleDefaultsToQuorvane) {
     }
 }
 
-TEST_F(StandIns, ChecksFailInOrderBeforeLpStarts) {
+TEST_F(printWithStandIns, ChecksFailInOrderBeforeLpStarts) {
     recording_lp();
     const std::string too_big = encode(std::string(two_mib + 1, 'x'));
     struct Case {
@@ -109,7 +109,7 @@ TEST_F(StandIns, ChecksFailInOrderBeforeLpStarts) {
     EXPECT_FALSE(lp_ran());
 }
 
-TEST_F(StandIns, ExactlyTwoMebibytesIsAccepted) {
+TEST_F(printWithStandIns, ExactlyTwoMebibytesIsAccepted) {
     recording_lp();
     const std::string data = patterned_bytes(two_mib, 7);
     auto sent = imprimir_termica("Caixa", encode(data), std::nullopt);
@@ -118,13 +118,13 @@ TEST_F(StandIns, ExactlyTwoMebibytesIsAccepted) {
     EXPECT_TRUE(read_file(rec / "lp.stdin") == data);
 }
 
-TEST_F(StandIns, MissingLpIsTheSystemsError) {
+TEST_F(printWithStandIns, MissingLpIsTheSystemsError) {
     auto sent = imprimir_termica("Caixa", "QUJD", std::nullopt);
     ASSERT_FALSE(sent);
     EXPECT_EQ(sent.error(), "lp: No such file or directory (os error 2)");
 }
 
-TEST_F(StandIns, RefusalCarriesLpsComplaintTrimmed) {
+TEST_F(printWithStandIns, RefusalCarriesLpsComplaintTrimmed) {
     struct Case {
         std::string script, error;
     } cases[] = {
@@ -151,7 +151,7 @@ TEST_F(StandIns, RefusalCarriesLpsComplaintTrimmed) {
     }
 }
 
-TEST_F(StandIns, LpLeavingEarlyIsABrokenPipeAndIsNotWaitedFor) {
+TEST_F(printWithStandIns, LpLeavingEarlyIsABrokenPipeAndIsNotWaitedFor) {
     // lp gives up on its input at once but lingers, as a slow refusal would.
     stand_in("lp", R"SH(echo $$ > "$d/lp.pid"
 printf 'lp: The printer or class does not exist.\n' >&2
@@ -177,14 +177,14 @@ exec /bin/sleep 60
     EXPECT_EQ(next.value(), 3u);
 }
 
-TEST_F(StandIns, LpExitingBeforeReadingIsABrokenPipe) {
+TEST_F(printWithStandIns, LpExitingBeforeReadingIsABrokenPipe) {
     stand_in("lp", "printf 'lp: The printer or class does not exist.\\n' >&2\nexit 1\n");
     auto sent = imprimir_termica("Nenhuma", encode(patterned_bytes(two_mib, 2)), std::nullopt);
     ASSERT_FALSE(sent);
     EXPECT_EQ(sent.error(), "lp: Broken pipe (os error 32)");
 }
 
-TEST_F(StandIns, LpIsWaitedForByTheJobAlone) {
+TEST_F(printWithStandIns, LpIsWaitedForByTheJobAlone) {
     // lp ends at once but a helper it leaves behind holds its standard error open for a
     // while: lp's end must still be collected by the job, not by anyone else meanwhile.
     stand_in("lp", "/bin/cat > /dev/null\n/bin/sleep 0.5 &\nexit 0\n");
@@ -200,10 +200,10 @@ TEST_F(StandIns, LpIsWaitedForByTheJobAlone) {
 
 // --- impressoras ---
 
-class LpstatStandIn : public StandIns {
+class printerListStandIn : public printWithStandIns {
 protected:
     void SetUp() override {
-        StandIns::SetUp();
+        printWithStandIns::SetUp();
         stand_in("lpstat", R"SH(printf '%s\n' "$*" >> "$d/lpstat.calls"
 /bin/readlink /proc/$$/fd/0 >> "$d/lpstat.stdin"
 case "$*" in
@@ -215,7 +215,7 @@ exit 9
     }
 };
 
-TEST_F(LpstatStandIn, ListingDefaultAndReceiptPrinter) {
+TEST_F(printerListStandIn, ListingDefaultAndReceiptPrinter) {
     using Names = std::vector<std::string>;
     using Name = std::optional<std::string>;
     struct Case {
@@ -251,13 +251,13 @@ TEST_F(LpstatStandIn, ListingDefaultAndReceiptPrinter) {
     EXPECT_EQ(read_file(rec / "lpstat.stdin").substr(0, 10), "/dev/null\n");
 }
 
-TEST_F(StandIns, MissingLpstatIsTheSystemsError) {
+TEST_F(printWithStandIns, MissingLpstatIsTheSystemsError) {
     auto list = impressoras();
     ASSERT_FALSE(list);
     EXPECT_EQ(list.error(), "lpstat: No such file or directory (os error 2)");
 }
 
-TEST_F(StandIns, DefaultQueryThatCannotRunGivesNoDefault) {
+TEST_F(printWithStandIns, DefaultQueryThatCannotRunGivesNoDefault) {
     // The listing run removes lpstat, so the default query cannot start.
     stand_in("lpstat", "printf 'Caixa\\nReceipt\\n'\n/bin/rm -f \"$0\"\n");
     auto list = impressoras();
@@ -269,14 +269,14 @@ TEST_F(StandIns, DefaultQueryThatCannotRunGivesNoDefault) {
 
 // --- abrir_fila ---
 
-class QueueOpener : public StandIns {
+class printerQueueOpener : public printWithStandIns {
 protected:
     fs::path home = scratch.path() / "home";
     fs::path printers = home / "Library/Printers";
     std::optional<EnvOverride> home_var;
 
     void SetUp() override {
-        StandIns::SetUp();
+        printWithStandIns::SetUp();
         fs::create_directories(printers / "EPSON TM-T20.app/Contents");
         fs::create_directories(printers / "Caixa.APP");
         fs::create_directories(printers / "X.app.app");
@@ -296,7 +296,7 @@ protected:
     }
 };
 
-TEST_F(QueueOpener, ApplicationOrWebPage) {
+TEST_F(printerQueueOpener, ApplicationOrWebPage) {
     using Args = std::vector<std::string>;
     const std::string page = "http://localhost:631/printers/";
     struct Case {
@@ -317,7 +317,7 @@ TEST_F(QueueOpener, ApplicationOrWebPage) {
     }
 }
 
-TEST_F(QueueOpener, WebPageWithoutHomeOrPrinterFolder) {
+TEST_F(printerQueueOpener, WebPageWithoutHomeOrPrinterFolder) {
     {
         EnvOverride no_home("HOME", std::nullopt);
         ASSERT_TRUE(abrir_fila("EPSON TM-T20"));
@@ -328,7 +328,7 @@ TEST_F(QueueOpener, WebPageWithoutHomeOrPrinterFolder) {
     EXPECT_EQ(opened(), std::vector<std::string>{"http://localhost:631/printers/EPSON_TM-T20"});
 }
 
-TEST_F(QueueOpener, FirstMatchInListingOrderWins) {
+TEST_F(printerQueueOpener, FirstMatchInListingOrderWins) {
     fs::create_directories(printers / "epson_tm_t20.app");
     fs::path first;
     for (const auto& entry : fs::directory_iterator(printers)) {
@@ -342,7 +342,7 @@ TEST_F(QueueOpener, FirstMatchInListingOrderWins) {
     EXPECT_EQ(opened(), std::vector<std::string>{first.string()});
 }
 
-TEST_F(QueueOpener, DoesNotWaitForTheOpener) {
+TEST_F(printerQueueOpener, DoesNotWaitForTheOpener) {
     stand_in("xdg-open", R"SH(echo $$ > "$d/open.pid"
 printf '%s\0' "$@" > "$d/open.part"
 /bin/mv "$d/open.part" "$d/open.args"
@@ -358,7 +358,7 @@ exec /bin/sleep 60
     ::kill(pid, SIGKILL);
 }
 
-TEST_F(QueueOpener, Failures) {
+TEST_F(printerQueueOpener, Failures) {
     for (const char* bad : {"", "  ", "-Caixa", "Cai\x01xa"}) {
         auto s = abrir_fila(bad);
         ASSERT_FALSE(s) << bad;

@@ -26,7 +26,7 @@ std::string repeat(const std::string& s, int n) {
 
 const std::string e_acute = "\xC3\xA9";  // two bytes
 
-TEST(PrinterName, LimitsAfterTrimming) {
+TEST(printerName, LimitsAfterTrimming) {
     struct Case {
         std::string name;
         bool valid;
@@ -65,7 +65,7 @@ TEST(PrinterName, LimitsAfterTrimming) {
     for (const auto& c : cases) EXPECT_EQ(nome_impressora_valido(c.name), c.valid) << '"' << c.name << '"';
 }
 
-TEST(JobTitle, ControlCharactersGoAndEightyCharactersStay) {
+TEST(printJobTitle, ControlCharactersGoAndEightyCharactersStay) {
     const std::string hundred_ascii = repeat("0123456789", 10);
     const std::string hundred_wide = repeat(e_acute, 100);
     struct Case {
@@ -88,7 +88,7 @@ TEST(JobTitle, ControlCharactersGoAndEightyCharactersStay) {
     for (const auto& c : cases) EXPECT_EQ(job_title(c.titulo), c.title) << (c.titulo ? *c.titulo : "(absent)");
 }
 
-TEST(LpstatListing, LinesTrimmedAndBlankOnesDropped) {
+TEST(printerListing, LinesTrimmedAndBlankOnesDropped) {
     using Names = std::vector<std::string>;
     struct Case {
         std::string out;
@@ -107,7 +107,7 @@ TEST(LpstatListing, LinesTrimmedAndBlankOnesDropped) {
     for (const auto& c : cases) EXPECT_EQ(queue_names(c.out), c.names) << c.out;
 }
 
-TEST(LpstatListing, ReceiptPrinterIsTheFirstMarkedName) {
+TEST(printerListing, ReceiptPrinterIsTheFirstMarkedName) {
     using Names = std::vector<std::string>;
     struct Case {
         Names names;
@@ -132,7 +132,7 @@ TEST(LpstatListing, ReceiptPrinterIsTheFirstMarkedName) {
     for (const auto& c : cases) EXPECT_EQ(receipt_printer(c.names), c.receipt) << testing::PrintToString(c.names);
 }
 
-TEST(LpstatDefault, TextBetweenFirstAndNextColon) {
+TEST(printerDefault, TextBetweenFirstAndNextColon) {
     struct Case {
         std::string out;
         std::optional<std::string> name;
@@ -151,7 +151,7 @@ TEST(LpstatDefault, TextBetweenFirstAndNextColon) {
     for (const auto& c : cases) EXPECT_EQ(default_queue(c.out), c.name) << c.out;
 }
 
-TEST(QueueApplication, NamesCompareWithoutCaseBlanksUnderscoresAndHyphens) {
+TEST(printerQueueApplication, NamesCompareWithoutCaseBlanksUnderscoresAndHyphens) {
     EXPECT_EQ(normalizar_nome("EPSON_TM_T20"), "epsontmt20");
     EXPECT_EQ(normalizar_nome("EPSON TM-T20"), "epsontmt20");
     EXPECT_EQ(normalizar_nome("Caixa T\xC3\x89RMICA"), "caixat\xC3\xA9rmica");
@@ -184,7 +184,7 @@ TEST(QueueApplication, NamesCompareWithoutCaseBlanksUnderscoresAndHyphens) {
     }
 }
 
-TEST(QueueApplication, WebPageTurnsBlanksIntoUnderscoresOnly) {
+TEST(printerQueueApplication, WebPageTurnsBlanksIntoUnderscoresOnly) {
     struct Case {
         std::string printer, page;
     } cases[] = {

@@ -1,0 +1,120 @@
+"""Receipt printing from a panel page of the real program: the page lists the queues
+of a private CUPS scheduler, prints through it, and opens a printer's queue.
+
+The scheduler (tests/cups/cups_fixture.py) runs beside the program in the test's
+namespace; its raw queues print to loopback listeners that keep every byte, and the
+program's lp and lpstat reach it through CUPS_SERVER in the program's environment.
+Runs inside tests/harness/in-namespace (as CTest does).
+"""
+
+import json
+import os
+import subprocess
+import sys
+import unittest
+from pathlib import Path
+
+HERE = Path(__file__).resolve()
+sys.path.insert(0, str(HERE.parents[1] / "harness"))
+sys.path.insert(0, str(HERE.parents[1] / "cups"))
+from cups_fixture import DEFAULT_QUEUE, RECEIPT_QUEUE, CupsFixture  # noqa: E402
+from qvharness import Harness, PageError  # noqa: E402
+
+RECEIPT_PATH = "/recibo.bin"
+TWO_MIB = 2 * 1024 * 1024
+
+# The page fetches the receipt's bytes from the service and sends them in base64, as
+# the panel does with the receipts it prepares.
+PRINT_FETCHED = """
+const resposta = await fetch(%(path)s, {cache: "no-store"});
+const bytes = new Uint8Array(await resposta.arrayBuffer());
+let binario = "";
+for (let i = 0; i < bytes.length; i += 0x8000) {
+  binario += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+}
+return await __QUORVANE__.invoke("imprimir_termica", {impressora: %(queue)s, dados: btoa(binario), titulo: "Recibo 1"});
+"""
+
+
+def invoke(h, command, args):
+    return h.run_js(f"return await __QUORVANE__.invoke({json.dumps(command)}, {json.dumps(args)})", timeout=120)
+
+
+def receipt_bytes(size):
+    """Every byte value, in an order that shows a dropped or repeated block."""
+    return bytes((i * 151 + (i >> 8)) & 0xFF for i in range(size))
+
+
+@unittest.skipUnless(os.geteuid() == 0 and Path("/usr/sbin/cupsd").exists(),
+                     "a private cupsd needs root and the cups package")
+class PrintingFromThePage(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        # Started before the harness session, so that the session's clean-up leaves it alone.
+        cls.cups = CupsFixture()
+        cls.cups.__enter__()
+        cls.addClassCleanup(cls.cups.__exit__, None, None, None)
+        cls.h = Harness()
+        cls.addClassCleanup(cls.h.close)
+        cls.h.__enter__()
+        cls.h.env["CUPS_SERVER"] = str(cls.cups.socket)
+        cls.h.service.set_response(None, RECEIPT_PATH, receipt_bytes(TWO_MIB), content_type="application/octet-stream")
+        cls.h.start_program()
+        cls.h.wait_report("carregou")
+
+    def lp_message(self, queue):
+        """What lp itself says when asked to print to `queue`."""
+        done = subprocess.run(["lp", "-d", queue, "-o", "raw", "-t", "Quorvane"], input=b"x",
+                              env=self.cups.env(), capture_output=True)
+        self.assertNotEqual(done.returncode, 0)
+        return done.stderr.decode().strip()
+
+    def test_impressoras_lists_the_queues_default_and_receipt_printer(self):
+        listed = invoke(self.h, "impressoras", {})
+        self.assertEqual(list(listed), ["lista", "padrao", "termica"])
+        self.assertEqual(listed, {"lista": [RECEIPT_QUEUE, DEFAULT_QUEUE], "padrao": DEFAULT_QUEUE,
+                                  "termica": RECEIPT_QUEUE})
+
+    def test_a_two_mebibyte_receipt_arrives_byte_for_byte(self):
+        before = len(self.cups.jobs(RECEIPT_QUEUE))
+        sent = self.h.run_js(PRINT_FETCHED % {"path": json.dumps(RECEIPT_PATH), "queue": json.dumps(RECEIPT_QUEUE)}, timeout=120)
+        self.assertEqual(sent, TWO_MIB)
+        jobs = self.cups.wait_for_jobs(RECEIPT_QUEUE, before + 1)
+        self.assertEqual(len(jobs), before + 1, "the job did not reach the printer")
+        printed = jobs[-1].read_bytes()
+        self.assertEqual(len(printed), TWO_MIB)
+        self.assertTrue(printed == receipt_bytes(TWO_MIB), "the printer received other bytes")
+        # lp is waited for by the job alone: nothing about its end shows on standard error.
+        self.assertEqual(self.h.stderr(), "")
+
+    def test_refusals_reach_the_page_as_texts(self):
+        cases = [
+            ({"impressora": "Nenhuma", "dados": "QUJD"}, "a impressora recusou: " + self.lp_message("Nenhuma")),
+            ({"impressora": "-d", "dados": "QUJD"}, "nome de impressora invalido"),
+            ({"impressora": RECEIPT_QUEUE, "dados": "QUJD\nREVG"}, "os dados da impressao vieram estragados"),
+            ({"impressora": RECEIPT_QUEUE, "dados": " "}, "nada para imprimir"),
+        ]
+        before = len(self.cups.jobs(RECEIPT_QUEUE))
+        for args, text in cases:
+            with self.subTest(args=args):
+                with self.assertRaises(PageError) as refused:
+                    invoke(self.h, "imprimir_termica", args)
+                self.assertEqual(str(refused.exception), text)
+        self.assertEqual(len(self.cups.jobs(RECEIPT_QUEUE)), before)
+
+    def test_abrir_fila_opens_the_queue_application_or_the_web_page(self):
+        printers = self.h.home / "Library" / "Printers"
+        (printers / "EPSON TM-T20.app" / "Contents").mkdir(parents=True, exist_ok=True)
+        # The opener is not waited for: each call is awaited before the next one.
+        already = len(self.h.opened())
+        self.assertIsNone(invoke(self.h, "abrir_fila", {"impressora": "EPSON_TM_T20"}))
+        self.assertEqual(self.h.wait_opened(already + 1)[already:], [[str(printers / "EPSON TM-T20.app")]])
+        self.assertIsNone(invoke(self.h, "abrir_fila", {"impressora": " Caixa TM-T20 #1 "}))
+        self.assertEqual(self.h.wait_opened(already + 2)[already + 1:], [["http://localhost:631/printers/Caixa_TM-T20_#1"]])
+        with self.assertRaises(PageError) as refused:
+            invoke(self.h, "abrir_fila", {"impressora": "-x"})
+        self.assertEqual(str(refused.exception), "nome de impressora invalido")
+
+
+if __name__ == "__main__":
+    unittest.main()
