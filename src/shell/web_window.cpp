@@ -147,6 +147,13 @@ Status WebWindow::build() {
                          return static_cast<WebWindow*>(self)->on_decide_policy(d, t);
                      }),
                      this);
+    // Script-opened windows (window.open) come here without a policy decision.
+    g_signal_connect(view_, "create",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action, gpointer self) -> GtkWidget* {
+                         static_cast<WebWindow*>(self)->on_new_window(action);
+                         return nullptr;
+                     }),
+                     this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer self) {
                          static_cast<WebWindow*>(self)->on_load_changed(e);
                      }),
@@ -241,24 +248,39 @@ void WebWindow::on_load_changed(WebKitLoadEvent event) {
     life_->document.fetch_add(1);
 }
 
+namespace {
+
+std::optional<Url> action_url(WebKitNavigationAction* action) {
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    return Url::parse(uri ? uri : "");
+}
+
+}  // namespace
+
 bool WebWindow::on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
         return false;
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    const auto url = Url::parse(uri ? uri : "");
-    bool allow = url.has_value();
-    if (allow && options_.navigation_handler) allow = options_.navigation_handler(*url);
-    if (allow && type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-        // The program has one window: what a page wants in a new one goes to the
-        // system's browser instead.
-        platform::open_url_and_wait(url->href());
-        allow = false;
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        on_new_window(action);
+        webkit_policy_decision_ignore(decision);
+        return true;
     }
+    const auto url = action_url(action);
+    const bool allow = url && (!options_.navigation_handler || options_.navigation_handler(*url));
     if (allow) webkit_policy_decision_use(decision);
     else webkit_policy_decision_ignore(decision);
     return true;
+}
+
+void WebWindow::on_new_window(WebKitNavigationAction* action) {
+    const auto url = action_url(action);
+    // A blank new window is a page writing into it itself: there is nothing to open.
+    if (!url || url->href() == "about:blank") return;
+    // The program has one window: what the decision lets through goes to the system's
+    // browser instead of a second one.
+    if (!options_.navigation_handler || options_.navigation_handler(*url)) platform::open_url_and_wait(url->href());
 }
 
 void WebWindow::on_call(const std::string& message, WebKitScriptMessageReply* reply, JSCContext* context) {

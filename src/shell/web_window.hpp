@@ -32,6 +32,7 @@ private:
     Status build();
     void on_call(const std::string& message, WebKitScriptMessageReply* reply, JSCContext* context);
     bool on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+    void on_new_window(WebKitNavigationAction* action);
     void on_load_changed(WebKitLoadEvent event);
 
     AppImpl& app_;
