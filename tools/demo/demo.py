@@ -89,8 +89,10 @@ def enter(args, argv):
     if not os.access(binary, os.X_OK):
         sys.exit(f"demo: {binary} nao existe; compile antes: cmake -S . -B build -G Ninja && cmake --build build")
     env = dict(os.environ, QV_BINARY=str(binary), **build_settings(binary))
-    os.execve(sys.executable, [sys.executable, str(WRAPPER), sys.executable, str(Path(__file__).resolve()), *argv],
-              env)
+    # On a desktop the window goes to its display, through the display's socket file.
+    share = ["--share-x11"] if os.environ.get("DISPLAY") else []
+    os.execve(sys.executable,
+              [sys.executable, str(WRAPPER), *share, sys.executable, str(Path(__file__).resolve()), *argv], env)
 
 
 # ---- inside: the stand-in, the program, the tour ------------------------------------
