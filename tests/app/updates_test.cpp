@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,12 @@ TEST(CleanUpdatesFolder, DeletesRegularFilesAndLinksToThemOnly) {
     qv::updates::clean_updates_folder(tmp.path() / "nao-existe");  // nothing to list: nothing done
 }
 
+// The stand-in's listener whose certificate comes from a CA nobody trusts.
+std::string untrusted_port() {
+    const char* port = std::getenv("QV_HTTPS_UNTRUSTED_PORT");
+    return port ? port : "8443";
+}
+
 // Downloads from the HTTPS stand-in. They run under tests/https/with-server.sh inside
 // tests/harness/in-namespace, where the service host is the local stand-in; anywhere
 // else they would reach the real service, so they skip.
@@ -228,8 +235,7 @@ TEST_F(Download, FailedFetchesLeaveTheFolderEmptied) {
         {"https://" + host + "/status/404", "nao consegui baixar: ", "404"},
         {"https://" + host + "/status/500", "nao consegui baixar: ", "500"},
         {"https://" + host + "/mudo", "nao consegui baixar: ", ""},
-        {"https://" + host + ":" + std::getenv("QV_HTTPS_UNTRUSTED_PORT") + "/corpo/100000", "nao consegui baixar: ",
-         "certificate"},
+        {"https://" + host + ":" + untrusted_port() + "/corpo/100000", "nao consegui baixar: ", "certificate"},
         {"https://" + host + "/cortar/400000", "falhou no meio do download: ", ""},
     };
     for (const auto& c : cases) {
