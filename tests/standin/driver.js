@@ -12,12 +12,15 @@
   var FuncaoAssincrona = Object.getPrototypeOf(async function () {}).constructor;
 
   function relatar(dados) {
-    var corpo = Object.assign({ pagina: pagina, href: location.href }, dados);
+    var corpo = JSON.stringify(Object.assign({ pagina: pagina, href: location.href }, dados));
     return fetch("/__qv/relatorio", {
       method: "POST",
       headers: { "Content-Type": "application/json" },
-      body: JSON.stringify(corpo),
-      cache: "no-store"
+      body: corpo,
+      cache: "no-store",
+      // A report still arrives when the code it answers has just sent the page away;
+      // browsers allow this only for small bodies.
+      keepalive: corpo.length < 60000
     });
   }
   // Pages that a test writes itself can report through this too.

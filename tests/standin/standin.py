@@ -285,7 +285,8 @@ class StandIn:
                 if command in self._commands:
                     self._commands.remove(command)
                     raise TimeoutError(f"{error}: the page never took the code") from None
-                raise TimeoutError(f"{error}: the page took the code but did not report back") from None
+                raise TimeoutError(f"{error}: the page took the code but its answer never came "
+                                   "(did the page go away before the code finished?)") from None
             result = self._results.pop(command["id"])
         if not result.get("ok"):
             raise PageError(result.get("erro"))

@@ -150,6 +150,11 @@ class ProgramTest(unittest.TestCase):
                 h.run_js("return await __QUORVANE__.invoke('nao_existe', {})")
             self.assertIsInstance(thrown.exception.args[0], str)
 
+            # Code that sends the page away at once still gets its answer back.
+            elsewhere = f"https://{names.WWW}/outra/"
+            self.assertEqual(h.run_js(f"setTimeout(() => {{ location.href = {elsewhere!r}; }}); return 7"), 7)
+            self.assertEqual(h.wait_report("carregou", href=elsewhere)["userAgent"], USER_AGENT)
+
             self.assertEqual(h.close_window(), 0)
             self.assertEqual(h.stderr(), "")
 
