@@ -2,18 +2,18 @@
 
 namespace qv::commands {
 
-Result<std::string> required_text(const nlohmann::json& args, const char* key) {
+Result<std::string> required_text(nlohmann::json& args, const char* key) {
     const auto it = args.find(key);
     if (it == args.end() || it->is_null()) return Error{std::string("argumento obrigatorio ausente: ") + key};
     if (!it->is_string()) return Error{std::string("argumento ") + key + " deve ser texto"};
-    return it->get<std::string>();
+    return std::move(it->get_ref<std::string&>());
 }
 
-Result<std::optional<std::string>> optional_text(const nlohmann::json& args, const char* key) {
+Result<std::optional<std::string>> optional_text(nlohmann::json& args, const char* key) {
     const auto it = args.find(key);
     if (it == args.end() || it->is_null()) return std::optional<std::string>{};
     if (!it->is_string()) return Error{std::string("argumento ") + key + " deve ser texto"};
-    return std::optional<std::string>{it->get<std::string>()};
+    return std::optional<std::string>{std::move(it->get_ref<std::string&>())};
 }
 
 }  // namespace qv::commands

@@ -10,9 +10,10 @@
 
 namespace qv::commands {
 
+// Arguments are moved out of the call's object (a receipt's data can be megabytes).
 // Present and a string.
-Result<std::string> required_text(const nlohmann::json& args, const char* key);
+Result<std::string> required_text(nlohmann::json& args, const char* key);
 // Absent or null gives nullopt; otherwise it must be a string.
-Result<std::optional<std::string>> optional_text(const nlohmann::json& args, const char* key);
+Result<std::optional<std::string>> optional_text(nlohmann::json& args, const char* key);
 
 }  // namespace qv::commands

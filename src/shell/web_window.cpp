@@ -283,16 +283,16 @@ void WebWindow::on_new_window(WebKitNavigationAction* action) {
     if (!options_.navigation_handler || options_.navigation_handler(*url)) platform::open_url_and_wait(url->href());
 }
 
-void WebWindow::on_call(const std::string& message, WebKitScriptMessageReply* reply, JSCContext* context) {
+void WebWindow::on_call(std::string_view message, WebKitScriptMessageReply* reply, JSCContext* context) {
     auto state = std::make_shared<Responder::State>(reply, context, life_, life_->document.load());
     Responder responder(state);
-    const auto request = nlohmann::json::parse(message, nullptr, false);
+    auto request = nlohmann::json::parse(message, nullptr, false);
     if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
         responder.reject("pedido invalido");
         return;
     }
-    Call call{request["cmd"].get<std::string>(), request.value("args", nlohmann::json::object()), responder};
-    if (call.args.is_null()) call.args = nlohmann::json::object();
+    Call call{std::move(request["cmd"].get_ref<std::string&>()), nlohmann::json::object(), responder};
+    if (auto args = request.find("args"); args != request.end() && !args->is_null()) call.args = std::move(*args);
 
     // The caller is the top-level document that sent the call, and it must still be
     // the one the window has committed to.

@@ -30,7 +30,7 @@ public:
 private:
     WebWindow(AppImpl& app, WindowOptions options);
     Status build();
-    void on_call(const std::string& message, WebKitScriptMessageReply* reply, JSCContext* context);
+    void on_call(std::string_view message, WebKitScriptMessageReply* reply, JSCContext* context);
     bool on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
     void on_new_window(WebKitNavigationAction* action);
     void on_load_changed(WebKitLoadEvent event);
