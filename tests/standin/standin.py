@@ -6,8 +6,10 @@ runs as threads of the process that uses it:
 
     with StandIn(certfile, keyfile, version="0.1.7", service_host="quorvane.com.br") as service:
         service.set_page(host, path, html)       # any page; host None = every host
+        service.set_driver_page(host, path)      # the driver page at another path
         service.set_response(host, path, body, status=200, content_type=..., delay=0)
         service.set_version_document(doc, status=200, delay=0)   # /baixar/versao-admin.json
+        service.version_document("0.1.8")        # a well-formed document for a version
         service.set_download(path, size, status=200, cut_after=None, chunk_delay=0)
         service.requests(host=None, path=None)   # every request, in order (Request tuples)
         service.wait_report(tipo, timeout, **fields)   # next report a page posted
@@ -21,6 +23,8 @@ What is served, unless a test sets something else:
 - /baixar/: a small downloads page (with the driver);
 - /baixar/versao-admin.json: a version document announcing the stand-in's own version;
 - any other path: 404.
+Every response says Cache-Control: no-store. Downloads are installer_bytes(size), a
+fixed pattern generated as it is sent (installer_digest(size) checks a saved file).
 
 Requests under /__qv/ (the driver's own traffic) are not recorded.
 """

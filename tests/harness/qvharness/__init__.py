@@ -1,29 +1,41 @@
 """Page-level test harness: the real quorvane-admin against the stand-in service.
 
-Runs only inside tests/harness/in-namespace (CTest runs every system test through
-it), which gives the process its own network, names, trust store and work folder.
+Runs only inside tests/harness/in-namespace, which gives the test its own network,
+host names (qvharness.names), test CA, /tmp and processes. CTest runs every system
+test so; by hand, from tests/system:
+    QV_BINARY=<build>/quorvane-admin ../harness/in-namespace python3 -m unittest -v test_x
 
     from qvharness import Harness, PageError, names
 
-    with Harness() as h:                     # stand-in, Xvfb and a D-Bus session
-        h.service.set_version_document(...)  # set pages, downloads... (standin.StandIn)
-        h.start_program()                    # the binary from $QV_BINARY, fresh HOME
-        load = h.wait_report("carregou")     # what the panel page saw when it loaded
+    with Harness() as h:                     # stand-in, Xvfb, D-Bus and an accessibility bus
+        h.service.set_version_document(...)  # pages, downloads, ... (standin.StandIn)
+        h.start_program()                    # $QV_BINARY, with a fresh HOME
+        load = h.wait_report("carregou")     # what the panel page saw once loaded
         h.run_js("return await __QUORVANE__.invoke('versao_do_app', {})")  # -> "0.1.7"
         h.service.requests(host=names.SERVICE)   # every request the stand-in received
-        h.opened()                           # argv of every call of the recording xdg-open
+        h.opened(); h.wait_opened(1)         # argv of each call of the recording xdg-open
         h.screenshot(path); h.key("ctrl+l"); h.click_element("#id"); h.click(x, y)
         h.second_instance("quorvane-admin:...")  # CompletedProcess of a second start
-        h.quit()                             # Ctrl+Q; the exit status (close_window(): the X close)
+        h.quit()                             # Ctrl+Q, then the exit status
+        h.close_window()                     # the window's close button, then the exit status
         h.stderr()                           # what the program wrote on standard error
 
-Attributes: service (the StandIn), home (the program's HOME), bin_dir (first on the
-program's PATH: the recording xdg-open, plus any `stand_ins={"lp": script}` given),
-display (":N"), env (the program's environment), dir (this session's folder).
+run_js(code, page=None, timeout=30): `code` is the body of an async function run in
+the page that loaded last (or the page whose report has that "pagina"); returns its
+value (JSON), raises PageError with what was thrown or rejected (bridge errors are
+texts), TimeoutError when no answer comes. wait_report(tipo, timeout, **fields):
+the oldest report not yet returned that matches; pages post them to /__qv/relatorio
+(the driver page does on load, with href, userAgent, quorvaneApp, voltar, ponte).
+
+Harness(stand_ins={"lp": script text}, display=None): stand_ins go first on the
+program's PATH in bin_dir, next to the recording xdg-open (an "xdg-open" given
+replaces it); display: an existing X display instead of a private Xvfb.
+Attributes: service, home, bin_dir, display (":N"), env (the program's), dir (the
+session's folder), program (its Popen). x(*argv) runs an X client on the display.
 
 On leaving the block everything the session started is stopped: the program, any
-process it left behind, D-Bus, Xvfb (gently, so that it removes its lock file), the
-stand-in. Hosts: qvharness.names. Versions: VERSION is $QV_VERSION.
+process it left behind, the buses, Xvfb (gently, so that it removes its lock file),
+the stand-in. VERSION is $QV_VERSION, TITLE the window title's first words.
 """
 
 import ctypes
