@@ -144,6 +144,30 @@ class BridgeTest(unittest.TestCase):
             self.assertEqual(sorted(log.read_text().split()), ["3", "5"])
             self.assertEqual(h.quit(), 0)
 
+    def test_an_answer_never_reaches_the_page_that_came_after(self):
+        page = """<!doctype html><html><head><script>
+            window.respostas = [];
+            document.addEventListener("qv-ponte-resposta", e => respostas.push(e.detail));
+            </script></head><body><script src="/__qv/driver.js"></script></body></html>"""
+        with Harness() as h:
+            log = h.dir / "lp-lento.log"
+            (h.bin_dir / "lp").write_text(SLOW_LP.format(log=str(log)))
+            (h.bin_dir / "lp").chmod(0o755)
+            h.service.set_page(names.SERVICE, "/app/administrador/seguinte", page)
+            h.start_program()
+            h.wait_report("carregou")
+            h.run_js("""__QUORVANE__.invoke("imprimir_termica", { impressora: "Caixa", dados: btoa("abc") });
+                        setTimeout(() => { location.href = "/app/administrador/seguinte"; }, 300);""")
+            h.wait_report("carregou", href=f"https://{names.SERVICE}/app/administrador/seguinte")
+            deadline = time.monotonic() + 20
+            while not log.exists() and time.monotonic() < deadline:
+                time.sleep(0.2)
+            self.assertEqual(log.read_text().split(), ["3"])
+            time.sleep(1)
+            self.assertEqual(h.run_js("return respostas"), [])
+            self.assertEqual(h.run_js(CALL_VERSION), VERSION)
+            self.assertEqual(h.quit(), 0)
+
 
 if __name__ == "__main__":
     unittest.main()
