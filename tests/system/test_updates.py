@@ -218,9 +218,6 @@ class UpdateWatcherTest(unittest.TestCase):
         self.assertEqual(len(h.service.requests(path=installer)), 1)
         self.assertEqual(len(h.run_js("return __registros")), 1)
 
-    # window.open() reaches the shell as WebKit's "create" signal, which the shell does
-    # not handle yet, so the request for a new window is dropped.
-    @unittest.expectedFailure
     def test_abrir_a_pagina_sends_the_downloads_page_to_the_browser(self):
         h, _ = self.failed_download()
         h.click_element("#qv-atualizar")
