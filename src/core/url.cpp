@@ -4,6 +4,7 @@
 #include "core/url_host.hpp"
 #include "core/url_percent.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
