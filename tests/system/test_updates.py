@@ -82,17 +82,7 @@ class UpdateWatcherTest(unittest.TestCase):
         time.sleep(SETTLE)
 
     def reload(self, h):
-        """Reloads the page once the driver has answered (its next poll starts only
-        after the answer is posted), and waits for the new document."""
-        h.run_js("""
-            const buscar = window.fetch;
-            window.fetch = function (endereco, ...resto) {
-              if (String(endereco).includes("/__qv/comando")) {
-                window.fetch = buscar;
-                location.reload();
-              }
-              return buscar.call(this, endereco, ...resto);
-            };""")
+        h.run_js("setTimeout(() => location.reload())")
         h.wait_report("carregou")
 
     def check_now(self, h):
