@@ -5,4 +5,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
 cd "$root/build"
-ctest --output-on-failure --timeout 1200 -j2
+# One test at a time: the page tests drive a real browser engine and are timing-sensitive
+# on a loaded two-core machine.
+ctest --output-on-failure --timeout 1200
