@@ -185,6 +185,12 @@ class Harness:
             "DISPLAY": self.display,
             "DBUS_SESSION_BUS_ADDRESS": bus,
             "XDG_RUNTIME_DIR": str(runtime),
+            # Spelled out because some libraries (Mesa's shader cache) otherwise take the
+            # home folder from the password file, outside the session.
+            "XDG_CACHE_HOME": str(self.home / ".cache"),
+            "XDG_CONFIG_HOME": str(self.home / ".config"),
+            "XDG_DATA_HOME": str(self.home / ".local" / "share"),
+            "XDG_STATE_HOME": str(self.home / ".local" / "state"),
             "LANG": "C.UTF-8",
         }
         self.env.update({k: v for k, v in os.environ.items() if k.startswith(PASSED_ON)})
