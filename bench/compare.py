@@ -1,0 +1,644 @@
+#!/usr/bin/python3
+"""The program against what a user would pick instead, in one table.
+
+    bench/compare.py BUILD_DIR [RUNS]      (bench/run.sh builds what it needs and calls this)
+
+Everything runs on this machine, against the stand-in service inside the page tests'
+namespace (tests/harness/in-namespace): nothing leaves the machine. Contenders:
+
+- quorvane-admin, the program;
+- bare-webview (bench/bare_webview.cpp), a bare WebKitGTK window from the same
+  libraries: the floor;
+- chromium --app=URL from Debian's package, trusting the namespace's test CA through
+  an NSS database in its fresh HOME (the store Chromium reads on Linux);
+- GNOME Web (epiphany) in application mode, with a web-app profile and desktop file
+  in its fresh HOME.
+
+Start and memory: each contender starts RUNS + 1 times (the first round warms the
+file cache and is not counted), in a rotating order, each time with a fresh HOME and
+profile. The stand-in serves one panel page to all of them; on the first animation
+frame after its load event the page posts a report. Start = the report's arrival at
+the stand-in minus the moment just before the process was started. Memory = PSS
+summed over the contender's whole process tree (UI, web, network, sandbox helpers)
+from /proc/PID/smaps_rollup: sampled every 100 ms from the start to 5 s after the
+first paint (peak), and once at that point (settled).
+
+Bridge round trip: `versao_do_app` through __QUORVANE__.invoke in the program, next
+to the engine's bare script-message round trip in bench/bare_bridge.cpp, each timed
+call by call in the page with performance.now(). The page is served cross-origin
+isolated, so that WebKit gives performance.now() its fine resolution (20 us instead
+of 1 ms); both programs load the same page.
+
+Print and download: bench/print.py and bench/download.sh, called RUNS times with one
+counted run each, so that each figure also has a min and max.
+
+Sizes: the stripped binary, the Installed-Size of the program's .deb (cpack -G DEB in
+BUILD_DIR, made by run.sh) and of the Debian packages of the other contenders and of
+the WebKitGTK libraries.
+
+Prints one markdown table on standard output; the raw figures (per process, per run)
+go to BUILD_DIR/bench-results.json.
+"""
+
+import json
+import os
+import re
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+SOURCE = HERE.parent
+PANEL_PATH = "/app/administrador/"
+SETTLE = 5.0
+SAMPLE_EVERY = 0.1
+PAINT_TIMEOUT = 90.0
+BRIDGE_CALLS = 3000
+BRIDGE_WARM_UP = 300
+EPIPHANY_APP = "org.gnome.Epiphany.WebApp_quorvanebench"
+
+# The same panel page for every contender: a header, a side menu and a table, with the
+# stand-in's driver (so that code can run in it); it reports on its first frame.
+PANEL_PAGE = """<!doctype html>
+<html lang="pt-BR">
+<head><meta charset="utf-8"><title>Painel do administrador</title>
+<style>
+body {{ margin: 0; font: 15px system-ui, sans-serif; color: #1b2733; display: grid;
+       grid-template: "topo topo" 56px "menu corpo" 1fr / 220px 1fr; height: 100vh; }}
+header {{ grid-area: topo; background: #1F5FBF; color: white; display: flex; align-items: center; padding: 0 24px; }}
+nav {{ grid-area: menu; background: #f1f4f8; padding: 16px; }}
+nav a {{ display: block; padding: 8px; color: #1b2733; text-decoration: none; border-radius: 6px; }}
+main {{ grid-area: corpo; padding: 24px; overflow: auto; }}
+table {{ border-collapse: collapse; width: 100%; }}
+td, th {{ border-bottom: 1px solid #dde3ea; padding: 8px; text-align: left; }}
+</style></head>
+<body>
+<header><strong>Quorvane</strong>&nbsp;&mdash; painel do administrador</header>
+<nav><a href="#">Vendas</a><a href="#">Clientes</a><a href="#">Produtos</a><a href="#">Caixa</a><a href="#">Relatorios</a></nav>
+<main><h1>Vendas de hoje</h1>
+<table><thead><tr><th>Pedido</th><th>Cliente</th><th>Itens</th><th>Total</th></tr></thead>
+<tbody>{linhas}</tbody></table></main>
+<script>
+addEventListener("load", function () {{
+  requestAnimationFrame(function () {{
+    fetch("/__qv/relatorio", {{method: "POST", headers: {{"Content-Type": "application/json"}}, cache: "no-store",
+      body: JSON.stringify({{tipo: "pintou", corrida: "{corrida}", agora: Date.now(), ua: navigator.userAgent}})}});
+  }});
+}});
+</script>
+<script src="/__qv/driver.js"></script>
+</body>
+</html>
+"""
+ROWS = "".join(f"<tr><td>{1000 + i}</td><td>Cliente {i}</td><td>{i % 7 + 1}</td><td>R$ {i * 13 % 500},90</td></tr>"
+               for i in range(40))
+
+# Run in the page: RUNS of timed calls after a warm-up; answers median and 99th percentile (ms).
+BRIDGE_LOOP = """
+const chamar = %s;
+for (let i = 0; i < %d; i++) await chamar();
+const n = %d, tempos = new Float64Array(n);
+for (let i = 0; i < n; i++) {
+  const t0 = performance.now();
+  await chamar();
+  tempos[i] = performance.now() - t0;
+}
+tempos.sort();
+return [tempos[n >> 1], tempos[Math.min(n - 1, Math.ceil(n * 0.99) - 1)], crossOriginIsolated];
+"""
+CALL_PROGRAM = "() => __QUORVANE__.invoke('versao_do_app', {})"
+# The same text the program's bridge carries for this call.
+CALL_FLOOR = ("() => window.webkit.messageHandlers.x.postMessage("
+              "JSON.stringify({cmd: 'versao_do_app', args: {}, href: location.href}))")
+
+
+# ---- process trees and their memory --------------------------------------------------
+
+def parents():
+    found = {}
+    for entry in Path("/proc").iterdir():
+        if entry.name.isdigit():
+            try:
+                stat = (entry / "stat").read_text()
+            except OSError:
+                continue
+            found[int(entry.name)] = int(stat.rsplit(")", 1)[1].split()[1])
+    return found
+
+
+def tree(root):
+    """The root and every living process below it."""
+    links = parents()
+    found = {root} if root in links else set()
+    for pid in links:
+        at = pid
+        while at in links and at > 1:
+            at = links[at]
+            if at == root:
+                found.add(pid)
+                break
+    return found
+
+
+def pss_kib(pid):
+    try:
+        for line in Path(f"/proc/{pid}/smaps_rollup").read_text().splitlines():
+            if line.startswith("Pss:"):
+                return int(line.split()[1])
+    except (OSError, ValueError):
+        pass
+    return 0
+
+
+def kind_of(pid, root):
+    try:
+        argv = Path(f"/proc/{pid}/cmdline").read_bytes().split(b"\0")
+    except OSError:
+        return "?"
+    name = os.path.basename(argv[0].decode(errors="replace").split(" ")[0]) if argv and argv[0] else "?"
+    if pid == root:
+        return "ui"
+    # Chromium rewrites its command line into one string: look for its --type anywhere.
+    kind = re.search(rb"--type=(\S+)", b" ".join(argv))
+    if kind:
+        return kind.group(1).decode(errors="replace")
+    if "WebProcess" in name:
+        return "web"
+    if "NetworkProcess" in name:
+        return "network"
+    if name in ("bwrap", "xdg-dbus-proxy"):
+        return "sandbox"
+    return name
+
+
+def memory_by_kind(root):
+    out = {}
+    for pid in tree(root):
+        kind = kind_of(pid, root)
+        out[kind] = out.get(kind, 0) + pss_kib(pid)
+    return out
+
+
+class Sampler(threading.Thread):
+    """PSS of the whole tree every SAMPLE_EVERY seconds; keeps the largest sum."""
+
+    def __init__(self, root):
+        super().__init__(daemon=True)
+        self.root, self.peak, self.seen = root, 0, set()
+        self._halt = threading.Event()
+
+    def run(self):
+        while not self._halt.is_set():
+            pids = tree(self.root)
+            self.seen |= pids
+            self.peak = max(self.peak, sum(pss_kib(pid) for pid in pids))
+            self._halt.wait(SAMPLE_EVERY)
+
+    def stop(self):
+        self._halt.set()
+        self.join()
+
+
+def stop_tree(process, pids):
+    """SIGTERM to the root, then SIGKILL to whatever of the tree is left; reaps them."""
+    pids = set(pids) | tree(process.pid)
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(5)
+        except subprocess.TimeoutExpired:
+            pass
+    for _ in range(50):
+        alive = [pid for pid in pids | tree(process.pid) if pid in parents()]
+        for pid in alive:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            try:
+                os.waitpid(pid, os.WNOHANG)  # ours when the harness adopted it
+            except ChildProcessError:
+                pass
+        if not alive:
+            break
+        time.sleep(0.1)
+    if process.poll() is None:
+        process.kill()
+    process.wait()
+
+
+# ---- the contenders ------------------------------------------------------------------
+
+class Contender:
+    def __init__(self, key, label, prepare):
+        self.key, self.label, self.prepare = key, label, prepare
+        self.failures = []
+
+
+def prepare_program(home, url, build):
+    return [os.environ["QV_BINARY"]], {}
+
+
+def prepare_bare(home, url, build):
+    return [str(build / "bench" / "bare-webview"), url], {}
+
+
+def prepare_chromium(home, url, build):
+    # Chromium on Linux trusts what the NSS database in $HOME/.pki/nssdb trusts, not the
+    # system bundle: the namespace's test CA goes there, as a user would add a CA.
+    nss = home / ".pki" / "nssdb"
+    nss.mkdir(parents=True)
+    subprocess.run(["certutil", "-N", "-d", f"sql:{nss}", "--empty-password"], check=True, capture_output=True)
+    subprocess.run(["certutil", "-A", "-d", f"sql:{nss}", "-n", "teste", "-t", "C,,",
+                    "-i", str(Path(os.environ["QV_NS_DIR"]) / "ca.pem")], check=True, capture_output=True)
+    return ["chromium", "--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+            "--disable-component-update", "--disable-sync", f"--user-data-dir={home / 'chromium'}",
+            f"--app={url}"], {}
+
+
+def prepare_epiphany(home, url, build):
+    # A web application as GNOME Web installs one: a profile folder named after it
+    # holding its desktop file, and the desktop file among the user's applications.
+    data = home / ".local" / "share"
+    profile = data / EPIPHANY_APP
+    profile.mkdir(parents=True)
+    desktop = ("[Desktop Entry]\nName=Painel\nType=Application\nTerminal=false\nStartupNotify=true\n"
+               f"Exec=epiphany --application-mode --profile={profile} {url}\n"
+               f"StartupWMClass={EPIPHANY_APP}\n")
+    (profile / f"{EPIPHANY_APP}.desktop").write_text(desktop)
+    (profile / ".app").touch()  # marks the profile as a web application's
+    (data / "applications").mkdir()
+    (data / "applications" / f"{EPIPHANY_APP}.desktop").write_text(desktop)
+    return ["epiphany", "--application-mode", f"--profile={profile}", url], {}
+
+
+CONTENDERS = [
+    Contender("program", "quorvane-admin", prepare_program),
+    Contender("bare", "bare-webview (floor)", prepare_bare),
+    Contender("chromium", "chromium --app", prepare_chromium),
+    Contender("epiphany", "GNOME Web --application-mode", prepare_epiphany),
+]
+
+
+def one_start(h, contender, run_id, build):
+    """Starts the contender on the panel page; answers its figures or raises."""
+    from qvharness import names
+    url = f"https://{names.SERVICE}{PANEL_PATH}"
+    h.service.set_page(None, PANEL_PATH, PANEL_PAGE.format(linhas=ROWS, corrida=run_id))
+    home = h.dir / f"home-{run_id}"
+    home.mkdir()
+    argv, extra = contender.prepare(home, url, build)
+    env = dict(h.env, HOME=str(home), **extra)
+    log = open(h.dir / f"{run_id}.log", "wb")
+    started = time.monotonic()
+    process = subprocess.Popen(argv, env=env, cwd=home, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                               start_new_session=True)
+    log.close()
+    sampler = Sampler(process.pid)
+    sampler.start()
+    try:
+        try:
+            report = h.wait_report("pintou", timeout=PAINT_TIMEOUT, corrida=run_id)
+        except TimeoutError:
+            last = (h.dir / f"{run_id}.log").read_text(errors="replace").strip().splitlines()[-1:]
+            raise RuntimeError(f"no first paint within {PAINT_TIMEOUT:.0f} s (last words: {' '.join(last)[:160]})")
+        painted = time.monotonic()
+        time.sleep(SETTLE)
+        by_kind = memory_by_kind(process.pid)
+        sampler.stop()
+        return {"start": painted - started, "settled": sum(by_kind.values()),
+                "peak": max(sampler.peak, sum(by_kind.values())), "by_kind": by_kind,
+                "processes": len(tree(process.pid)), "ua": report.get("ua")}
+    finally:
+        if sampler.is_alive():
+            sampler.stop()
+        stop_tree(process, sampler.seen)
+
+
+def bridge(h, build, runs, results):
+    """The bridge round trip, the program and the floor alternating in the same page."""
+    from qvharness import names
+    url = f"https://{names.SERVICE}{PANEL_PATH}"
+    from standin import DRIVER_PAGE
+    pages, processes = {}, []
+    try:
+        for key, argv in (("program", [os.environ["QV_BINARY"]]), ("floor", [str(build / "bench" / "bare-bridge"), url])):
+            # The same page for both; its title tells the two loads apart.
+            title = f"Ponte {key}"
+            h.service.set_response(None, PANEL_PATH, DRIVER_PAGE.format(title=title),
+                                   content_type="text/html; charset=utf-8",
+                                   headers={"Cross-Origin-Opener-Policy": "same-origin",
+                                            "Cross-Origin-Embedder-Policy": "require-corp"})
+            home = h.dir / f"home-ponte-{key}"
+            home.mkdir()
+            log = open(h.dir / f"ponte-{key}.log", "wb")
+            processes.append(subprocess.Popen(argv, env=dict(h.env, HOME=str(home)), cwd=home,
+                                              stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                              start_new_session=True))
+            log.close()
+            pages[key] = h.wait_report("carregou", timeout=PAINT_TIMEOUT, titulo=title)["pagina"]
+        figures = {"program": [], "floor": []}
+        for _ in range(runs):
+            for key, call in (("program", CALL_PROGRAM), ("floor", CALL_FLOOR)):
+                median, p99, isolated = h.run_js(BRIDGE_LOOP % (call, BRIDGE_WARM_UP, BRIDGE_CALLS),
+                                                 page=pages[key], timeout=600)
+                if not isolated:
+                    raise RuntimeError("the bridge page is not cross-origin isolated: timings would be in whole ms")
+                figures[key].append([median, p99])
+        results["bridge"] = figures
+    finally:
+        for process in processes:
+            stop_tree(process, ())
+
+
+def inside(build, runs, out):
+    sys.path.insert(0, str(SOURCE / "tests" / "harness"))
+    sys.path.insert(0, str(SOURCE / "tests" / "standin"))
+    from qvharness import Harness
+
+    results = {"runs": runs, "starts": {c.key: [] for c in CONTENDERS}, "errors": {}}
+    with Harness() as h:
+        for round_ in range(runs + 1):
+            shift = round_ % len(CONTENDERS)
+            for contender in CONTENDERS[shift:] + CONTENDERS[:shift]:
+                if len(contender.failures) >= 2:
+                    continue
+                run_id = f"{contender.key}-{round_}"
+                try:
+                    figures = one_start(h, contender, run_id, build)
+                except Exception as error:  # noqa: BLE001 - the table says why
+                    contender.failures.append(str(error))
+                    results["errors"][contender.key] = contender.failures
+                    print(f"compare: {contender.label}: {error}", file=sys.stderr)
+                    continue
+                if round_:
+                    results["starts"][contender.key].append(figures)
+                print(f"compare: {run_id}: {figures['start']:.2f} s, {figures['settled'] / 1024:.0f} MiB",
+                      file=sys.stderr)
+                time.sleep(1)
+        try:
+            bridge(h, build, runs, results)
+        except Exception as error:  # noqa: BLE001
+            results["errors"]["bridge"] = [str(error)]
+            print(f"compare: bridge: {error}", file=sys.stderr)
+    Path(out).write_text(json.dumps(results, indent=1))
+
+
+# ---- outside the namespace: the other scripts, sizes, the table ----------------------
+
+def cache_value(build, key):
+    for line in (build / "CMakeCache.txt").read_text().splitlines():
+        if line.startswith(key + ":"):
+            return line.split("=", 1)[1]
+    return ""
+
+
+def run_inside(build, runs, work):
+    out = work / "inside.json"
+    env = dict(os.environ, QV_BINARY=str(build / "quorvane-admin"), QV_BUILD_DIR=str(build),
+               QV_SOURCE_DIR=str(SOURCE),
+               QV_SERVICE_HOST=cache_value(build, "QV_SERVICE_HOST") or "quorvane.com.br",
+               QV_VERSION=cache_value(build, "CMAKE_PROJECT_VERSION") or "0.1.7", PYTHONDONTWRITEBYTECODE="1")
+    subprocess.run(["/usr/bin/python3", str(SOURCE / "tests" / "harness" / "in-namespace"),
+                    "/usr/bin/python3", str(Path(__file__).resolve()), "--inside", str(build), str(runs), str(out)],
+                   env=env, cwd=work, check=True)
+    return json.loads(out.read_text())
+
+
+def number(pattern, text):
+    found = re.search(pattern, text, re.M)
+    return float(found.group(1)) if found else None
+
+
+def print_runs(build, runs):
+    """bench/print.py once per run; answer and arrival (s) of lp and of the program."""
+    figures = {"lp_answer": [], "lp_arrival": [], "answer": [], "arrival": [], "bridge_only": [], "peak_added": []}
+    for _ in range(runs):
+        done = subprocess.run([str(HERE / "print.py"), str(build), "1"], capture_output=True, text=True)
+        if done.returncode != 0:
+            return {"error": (done.stderr or done.stdout).strip().splitlines()[-1:] or ["failed"]}
+        text = done.stdout
+        figures["lp_answer"].append(number(r"^lp -o raw FILE \(floor\)\s+([\d.]+) ms", text) / 1000)
+        figures["lp_arrival"].append(number(r"^lp -o raw FILE \(floor\)\s+[\d.]+ ms\s+([\d.]+) ms", text) / 1000)
+        figures["answer"].append(number(r"^program, from the page\s+([\d.]+) ms", text) / 1000)
+        figures["arrival"].append(number(r"^program, from the page\s+[\d.]+ ms\s+([\d.]+) ms", text) / 1000)
+        figures["bridge_only"].append(number(r"of which the bridge \(refused call\)\s+([\d.]+) ms", text) / 1000)
+        figures["peak_added"].append(number(r"program peak while printing.*\(\+([\d.]+) MiB\)", text))
+    return figures
+
+
+def download_runs(build, runs):
+    """bench/download.sh once per run: seconds and peak of curl and of the program's download."""
+    figures = {"curl": [], "driver": [], "above_idle_mib": [], "curl_peak_mib": []}
+    for _ in range(runs):
+        done = subprocess.run([str(HERE / "download.sh"), str(build), "1"], capture_output=True, text=True)
+        if done.returncode != 0:
+            return {"error": (done.stderr or done.stdout).strip().splitlines()[-1:] or ["failed"]}
+        text = done.stdout
+        figures["curl"].append(number(r"^curl -o \(floor\)\s+([\d.]+) s", text))
+        figures["curl_peak_mib"].append(number(r"^curl -o \(floor\)\s+[\d.]+ s\s+([\d.]+) MiB", text))
+        figures["driver"].append(number(r"^driver, with Content-Length\s+([\d.]+) s", text))
+        figures["above_idle_mib"].append(number(r"^driver, with Content-Length.*\n\s+above idle\s+([\d.]+) MiB", text))
+    return figures
+
+
+def installed_kib(*packages):
+    total = 0
+    for package in packages:
+        done = subprocess.run(["dpkg-query", "-W", "-f", "${Installed-Size}", package], capture_output=True, text=True)
+        if done.returncode != 0 or not done.stdout.strip():
+            return None
+        total += int(done.stdout)
+    return total
+
+
+def sizes(build, work):
+    copy = work / "quorvane-admin"
+    shutil.copy(build / "quorvane-admin", copy)
+    subprocess.run(["strip", str(copy)], check=True)
+    out = {"binary": copy.stat().st_size}
+    debs = sorted(build.glob("quorvane-admin_*.deb"), key=lambda p: p.stat().st_mtime)
+    if debs:
+        field = subprocess.run(["dpkg-deb", "-f", str(debs[-1]), "Installed-Size"], capture_output=True, text=True)
+        out["deb_installed_kib"] = int(field.stdout) if field.returncode == 0 else None
+        out["deb_file"] = debs[-1].stat().st_size
+    out["chromium_kib"] = installed_kib("chromium", "chromium-common")
+    out["epiphany_kib"] = installed_kib("epiphany-browser", "epiphany-browser-data")
+    out["webkit6_kib"] = installed_kib("libwebkitgtk-6.0-4", "libjavascriptcoregtk-6.0-1")
+    out["webkit41_kib"] = installed_kib("libwebkit2gtk-4.1-0", "libjavascriptcoregtk-4.1-0")
+    return out
+
+
+# ---- the table -----------------------------------------------------------------------
+
+def stats(values):
+    return statistics.median(values), min(values), max(values)
+
+
+def seconds(v):
+    return f"{v:.2f} s" if v >= 1 else f"{v * 1000:.0f} ms"
+
+
+def ms(v):
+    return f"{v:.3f} ms" if v < 1 else f"{v:.2f} ms"
+
+
+def mib(kib):
+    return f"{kib / 1024:.0f} MiB"
+
+
+def met(ok):
+    return "—" if ok is None else ("yes" if ok else "**no**")
+
+
+class Table:
+    def __init__(self):
+        self.rows = []
+
+    def add(self, figure, what, values, fmt, ratio="", goal="", ok=None):
+        if values:
+            median, low, high = stats(values)
+            cells = [fmt(median), fmt(low), fmt(high)]
+        else:
+            cells = ["—", "—", "—"]
+        self.rows.append([figure, what, *cells, ratio, goal, met(ok)])
+
+    def note(self, figure, what, text, goal="", ok=None):
+        self.rows.append([figure, what, text, "", "", "", goal, met(ok)])
+
+    def render(self):
+        head = ["Figure", "Contender", "Median", "Min", "Max", "Ratio", "Goal", "Met"]
+        lines = ["| " + " | ".join(head) + " |", "|" + "|".join("---" for _ in head) + "|"]
+        lines += ["| " + " | ".join(str(c) for c in row) + " |" for row in self.rows]
+        return "\n".join(lines)
+
+
+def ratio_text(a, b, name):
+    return f"{a / b:.2f}× {name}" if a is not None and b else ""
+
+
+def build_table(inner, printing, download, size, runs):
+    t = Table()
+    starts = inner.get("starts", {})
+    errors = inner.get("errors", {})
+    medians = {}
+    for field in ("start", "settled", "peak"):
+        medians[field] = {k: statistics.median([r[field] for r in v]) for k, v in starts.items() if v}
+
+    captions = {"start": ("Cold start to first paint", seconds),
+                "settled": ("Memory, PSS 5 s after first paint", mib),
+                "peak": ("Memory, peak PSS during start", mib)}
+    for field, (caption, fmt) in captions.items():
+        m = medians[field]
+        for c in CONTENDERS:
+            values = [r[field] for r in starts.get(c.key, [])]
+            if not values:
+                why = "; ".join(errors.get(c.key, ["not measured"]))[:200]
+                t.note(caption, c.label, f"could not be driven here: {why}")
+                continue
+            ratio, goal, ok = "", "", None
+            if c.key == "program":
+                parts = [ratio_text(m.get("program"), m.get("bare"), "floor"),
+                         ratio_text(m.get("program"), m.get("chromium"), "chromium")]
+                if "epiphany" in m:
+                    parts.append(ratio_text(m["program"], m["epiphany"], "GNOME Web"))
+                ratio = "; ".join(p for p in parts if p)
+                goal = "≤ 1.15× floor, ≤ 0.5× chromium"
+                if "bare" in m and "chromium" in m:
+                    ok = m["program"] <= 1.15 * m["bare"] and m["program"] <= 0.5 * m["chromium"]
+            elif c.key != "bare":
+                ratio = ratio_text(m.get(c.key), m.get("bare"), "floor")
+            t.add(caption, c.label, values, fmt, ratio, goal, ok)
+
+    # Installed size.
+    cap = "Installed size"
+    t.note(cap, "quorvane-admin, stripped binary", f"{size['binary'] / 1e6:.2f} MB", "< 2 MB", size["binary"] < 2e6)
+    if size.get("deb_installed_kib") is not None:
+        t.note(cap, "quorvane-admin .deb (Installed-Size)", f"{size['deb_installed_kib'] / 1024:.1f} MiB")
+    if size.get("chromium_kib"):
+        t.note(cap, "chromium + chromium-common", f"{size['chromium_kib'] / 1024:.0f} MiB")
+    if size.get("epiphany_kib"):
+        t.note(cap, "epiphany-browser + -data", f"{size['epiphany_kib'] / 1024:.1f} MiB")
+    if size.get("webkit6_kib"):
+        t.note(cap, "shared: WebKitGTK 6.0 + JSC (program and floor)", f"{size['webkit6_kib'] / 1024:.0f} MiB")
+    if size.get("webkit41_kib"):
+        t.note(cap, "GNOME Web's own WebKitGTK 4.1 + JSC", f"{size['webkit41_kib'] / 1024:.0f} MiB")
+
+    # Bridge.
+    cap = "Bridge round trip"
+    b = inner.get("bridge")
+    if b:
+        for i, name in ((0, "median"), (1, "99th percentile")):
+            prog = [r[i] for r in b["program"]]
+            floor = [r[i] for r in b["floor"]]
+            r = statistics.median(prog) / statistics.median(floor)
+            t.add(f"{cap}, {name} per call", "versao_do_app via __QUORVANE__", prog, ms,
+                  f"{r:.2f}× floor", "≤ 2× floor", r <= 2)
+            t.add(f"{cap}, {name} per call", "bare script message (floor)", floor, ms)
+    else:
+        t.note(cap, "", "not measured: " + "; ".join(errors.get("bridge", ["?"]))[:200])
+
+    # Print.
+    cap = "2 MiB raw print"
+    if "error" in printing:
+        t.note(cap, "", "not measured: " + " ".join(printing["error"])[:200])
+    else:
+        for field, floor_field, what in (("answer", "lp_answer", "until the caller has its answer"),
+                                         ("arrival", "lp_arrival", "until the printer has the last byte")):
+            r = statistics.median(printing[field]) / statistics.median(printing[floor_field])
+            t.add(f"{cap}, {what}", "program, from the page", printing[field], seconds,
+                  f"{r:.2f}× lp", "≤ 1.2× lp", r <= 1.2)
+            t.add(f"{cap}, {what}", "lp -o raw (floor)", printing[floor_field], seconds)
+        t.add(cap, "of which the bridge alone (refused call)", printing["bridge_only"], seconds)
+        t.add(cap, "program, peak added while printing", printing["peak_added"], lambda v: f"{v:.1f} MiB")
+
+    # Download.
+    cap = "200 MiB download"
+    if "error" in download:
+        t.note(cap, "", "not measured: " + " ".join(download["error"])[:200])
+    else:
+        r = statistics.median(download["driver"]) / statistics.median(download["curl"])
+        t.add(f"{cap}, time", "program's download code", download["driver"], seconds,
+              f"{r:.2f}× curl", "≤ 1.2× curl", r <= 1.2)
+        t.add(f"{cap}, time", "curl -o (floor)", download["curl"], seconds)
+        above = statistics.median(download["above_idle_mib"])
+        t.add(f"{cap}, peak memory above idle", "program's download code", download["above_idle_mib"],
+              lambda v: f"{v:.0f} MiB", f"{above / 200:.2f}× body", "≤ ~1.1× body", above <= 1.1 * 200)
+        t.add(f"{cap}, peak memory", "curl -o (floor), whole process", download["curl_peak_mib"],
+              lambda v: f"{v:.0f} MiB")
+    return t.render()
+
+
+def main(argv):
+    if argv[:1] == ["--inside"]:
+        inside(Path(argv[1]), int(argv[2]), argv[3])
+        return 0
+    if not argv:
+        sys.exit(__doc__)
+    build = Path(argv[0]).resolve()
+    runs = int(argv[1]) if len(argv) > 1 else 5
+    work = Path(tempfile.mkdtemp(prefix="qv-compare-"))
+    try:
+        inner = run_inside(build, runs, work)
+        printing = print_runs(build, runs)
+        download = download_runs(build, runs)
+        size = sizes(build, work)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    (build / "bench-results.json").write_text(json.dumps(
+        {"inside": inner, "print": printing, "download": download, "sizes": size}, indent=1))
+    print(f"Medians of {runs} runs (min, max), {time.strftime('%Y-%m-%d')}, "
+          f"build type {cache_value(build, 'CMAKE_BUILD_TYPE') or '?'}, {os.cpu_count()} CPUs, "
+          f"load average {os.getloadavg()[0]:.1f}.\n")
+    print(build_table(inner, printing, download, size, runs))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
