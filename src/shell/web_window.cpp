@@ -43,6 +43,7 @@ bool same_origin(const Url& a, const Url& b) {
 // page that asked is still there.
 struct WebWindow::Life {
     std::atomic<std::uint64_t> document{0};
+    WebWindow* window = nullptr;  // null once the window is gone
 };
 
 struct Responder::State {
@@ -95,9 +96,14 @@ void Responder::resolve(const nlohmann::json& value) const { deliver(state_, {{"
 void Responder::reject(const std::string& error) const { deliver(state_, {{"ok", false}, {"erro", error}}); }
 
 WebWindow::WebWindow(AppImpl& app, WindowOptions options)
-    : app_(app), options_(std::move(options)), life_(std::make_shared<Life>()) {}
+    : app_(app), options_(std::move(options)), life_(std::make_shared<Life>()) {
+    life_->window = this;
+}
 
-WebWindow::~WebWindow() { close(); }
+WebWindow::~WebWindow() {
+    life_->window = nullptr;
+    close();
+}
 
 Result<std::unique_ptr<WebWindow>> WebWindow::create(AppImpl& app, WindowOptions options) {
     std::unique_ptr<WebWindow> w(new WebWindow(app, std::move(options)));
@@ -224,7 +230,20 @@ Status WebWindow::build() {
     const std::string start = options_.start_url
                                   ? options_.start_url->href()
                                   : std::string(asset_scheme) + "://" + asset_host + "/" + options_.start_embedded_path;
-    webkit_web_view_load_uri(view_, start.c_str());
+    // The first load starts once the setup step is over, so that a navigation asked
+    // for meanwhile (a start-up link) replaces the start address instead of racing it.
+    pending_start_ = start;
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        +[](gpointer life) -> gboolean {
+            auto* w = (*static_cast<std::shared_ptr<Life>*>(life))->window;
+            if (w && w->view_ && w->pending_start_) {
+                webkit_web_view_load_uri(w->view_, w->pending_start_->c_str());
+                w->pending_start_.reset();
+            }
+            return G_SOURCE_REMOVE;
+        },
+        new std::shared_ptr<Life>(life_), [](gpointer p) { delete static_cast<std::shared_ptr<Life>*>(p); });
     gtk_window_present(window_);
     return ok_status();
 }
@@ -234,7 +253,8 @@ void WebWindow::close() {
 }
 
 void WebWindow::navigate(const Url& url) {
-    if (view_) webkit_web_view_load_uri(view_, url.href().c_str());
+    if (pending_start_) pending_start_ = url.href();
+    else if (view_) webkit_web_view_load_uri(view_, url.href().c_str());
 }
 
 void WebWindow::focus() {

@@ -5,6 +5,7 @@
 #include <webkit/webkit.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "shell/app_impl.hpp"
@@ -40,6 +41,7 @@ private:
     GtkWindow* window_ = nullptr;    // owned by GTK's toplevel list
     WebKitWebView* view_ = nullptr;  // owned by the window
     std::string committed_uri_;
+    std::optional<std::string> pending_start_;  // the first address, until it is loaded
     std::shared_ptr<Life> life_;
 };
 
