@@ -462,24 +462,32 @@ class SplashScriptTest(unittest.TestCase):
 
     def test_the_offline_event_during_the_wait_cancels_the_move(self):
         # The engine passes a change of the network on to its pages some 3 s after it
-        # happens, longer than the page waits. So the connection goes away shortly
-        # before the page loads: the page starts online, and the offline event comes
-        # during its wait.
+        # happens (2.8 to 3.8 s measured here), longer than the page waits. So the
+        # connection goes away shortly before the page loads: the page starts online,
+        # and the offline event comes during its wait. A machine slower or faster than
+        # that aim gets another attempt, aimed by what the last one saw.
         h = self.harness()
         Connection.up()
         Connection.wait_engine(h, True)
         go(h, f"https://{names.SERVICE}/baixar/")
-        for attempt in range(3):
+        delay = 2.1
+        for _ in range(4):
             Connection.down()
-            time.sleep(1.8)
+            time.sleep(delay)
             h.run_js(f"setTimeout(() => {{ location.href = {json.dumps(COPY)}; }}, 0)")
             start = h.wait_report("rede", evento="inicio")
-            offline = h.wait_report("rede", evento="offline", inicio=start["inicio"], timeout=20)
-            in_time = start["online"] and offline["t"] - start["inicio"] < WAIT_MS - 200
-            if in_time:
-                break
-            # The machine was too slow for the engine's timing: start again from a page
-            # of the service, online.
+            if start["online"]:
+                try:
+                    offline = h.wait_report("rede", evento="offline", inicio=start["inicio"], timeout=8)
+                except TimeoutError:  # the page moved on before the event came
+                    offline = {"t": start["inicio"] + WAIT_MS + 1000}
+                late = offline["t"] - start["inicio"] - WAIT_MS / 2
+                if late < WAIT_MS / 2 - 300:
+                    break
+                delay += late / 1000
+            else:
+                delay -= 1.0
+            # Start again from a page of the service, online.
             Connection.up()
             h.wait_report("carregou", href=PANEL, timeout=20)
             Connection.wait_engine(h, True)
