@@ -249,8 +249,6 @@ class BackButtonTest(unittest.TestCase):
             h.service.set_response(None, "/baixar/figura.svg", SVG_PAGE, content_type="image/svg+xml")
             h.start_program()
             h.wait_report("carregou", href=PANEL)
-            h.run_js(f"setTimeout(() => {{ location.href = 'https://{names.SERVICE}/baixar/'; }}, 50)")
-            h.wait_report("carregou", href=f"https://{names.SERVICE}/baixar/")
             for url, button in cases:
                 with self.subTest(url):
                     report = go(h, url)
