@@ -14,14 +14,19 @@ namespace (tests/harness/in-namespace): nothing leaves the machine. Contenders:
 - GNOME Web (epiphany) in application mode, with a web-app profile and desktop file
   in its fresh HOME.
 
-Start and memory: each contender starts RUNS + 1 times (the first round warms the
+Start, memory and CPU: each contender starts RUNS + 1 times (the first round warms the
 file cache and is not counted), in a rotating order, each time with a fresh HOME and
 profile. The stand-in serves one panel page to all of them; on the first animation
 frame after its load event the page posts a report. Start = the report's arrival at
 the stand-in minus the moment just before the process was started. Memory = PSS
 summed over the contender's whole process tree (UI, web, network, sandbox helpers)
 from /proc/PID/smaps_rollup: sampled every 100 ms from the start to 5 s after the
-first paint (peak), and once at that point (settled).
+first paint (peak), and once at that point (settled). CPU = user + system time of
+the tree when the first paint is reported: less swayed than wall time by whatever
+else the machine runs, so it is shown next to it (not judged against a goal). PSS
+splits each shared page among all processes on the machine that map it, so other
+programs using the same libraries lower it; the private memory (USS: pages no other
+process maps) is shown too, for the same reason, and not judged either.
 
 Bridge round trip: `versao_do_app` through __QUORVANE__.invoke in the program, next
 to the engine's bare script-message round trip in bench/bare_bridge.cpp, each timed
@@ -88,7 +93,8 @@ td, th {{ border-bottom: 1px solid #dde3ea; padding: 8px; text-align: left; }}
 addEventListener("load", function () {{
   requestAnimationFrame(function () {{
     fetch("/__qv/relatorio", {{method: "POST", headers: {{"Content-Type": "application/json"}}, cache: "no-store",
-      body: JSON.stringify({{tipo: "pintou", corrida: "{corrida}", agora: Date.now(), ua: navigator.userAgent}})}});
+      body: JSON.stringify({{tipo: "pintou", corrida: "{corrida}", agora: Date.now(), ua: navigator.userAgent,
+        origem: performance.timeOrigin, navegacao: performance.getEntriesByType("navigation")[0] || null}})}});
   }});
 }});
 </script>
@@ -146,14 +152,25 @@ def tree(root):
     return found
 
 
-def pss_kib(pid):
+def rollup(pid):
+    """The figures of /proc/PID/smaps_rollup, in KiB."""
+    out = {}
     try:
-        for line in Path(f"/proc/{pid}/smaps_rollup").read_text().splitlines():
-            if line.startswith("Pss:"):
-                return int(line.split()[1])
-    except (OSError, ValueError):
+        for line in Path(f"/proc/{pid}/smaps_rollup").read_text().splitlines()[1:]:
+            name, value = line.split(":", 1)
+            out[name] = int(value.split()[0])
+    except (OSError, ValueError, IndexError):
         pass
-    return 0
+    return out
+
+
+def pss_kib(pid):
+    return rollup(pid).get("Pss", 0)
+
+
+def private_kib(pid):
+    figures = rollup(pid)
+    return figures.get("Private_Clean", 0) + figures.get("Private_Dirty", 0)
 
 
 def kind_of(pid, root):
@@ -175,6 +192,19 @@ def kind_of(pid, root):
     if name in ("bwrap", "xdg-dbus-proxy"):
         return "sandbox"
     return name
+
+
+def cpu_seconds(pids):
+    """User plus system time the processes have used so far."""
+    ticks = os.sysconf("SC_CLK_TCK")
+    total = 0
+    for pid in pids:
+        try:
+            fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        total += int(fields[11]) + int(fields[12])
+    return total / ticks
 
 
 def memory_by_kind(root):
@@ -286,6 +316,21 @@ CONTENDERS = [
 ]
 
 
+def phases(report, started_wall):
+    """Where the start went, in seconds from the process start (page clock = wall clock):
+    navigation start, response end, load end, first frame."""
+    origin, entry = report.get("origem"), report.get("navegacao") or {}
+    if not origin:
+        return {}
+    at = {"navigation": 0.0}
+    for key, name in (("responseEnd", "response"), ("domContentLoadedEventEnd", "dom"), ("loadEventEnd", "load")):
+        if entry.get(key):
+            at[name] = entry[key] / 1000
+    out = {name: origin / 1000 + value - started_wall for name, value in at.items()}
+    out["frame"] = report.get("agora", 0) / 1000 - started_wall
+    return out
+
+
 def one_start(h, contender, run_id, build):
     """Starts the contender on the panel page; answers its figures or raises."""
     from qvharness import names
@@ -296,7 +341,7 @@ def one_start(h, contender, run_id, build):
     argv, extra = contender.prepare(home, url, build)
     env = dict(h.env, HOME=str(home), **extra)
     log = open(h.dir / f"{run_id}.log", "wb")
-    started = time.monotonic()
+    started_wall, started = time.time(), time.monotonic()
     process = subprocess.Popen(argv, env=env, cwd=home, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
                                start_new_session=True)
     log.close()
@@ -309,12 +354,18 @@ def one_start(h, contender, run_id, build):
             last = (h.dir / f"{run_id}.log").read_text(errors="replace").strip().splitlines()[-1:]
             raise RuntimeError(f"no first paint within {PAINT_TIMEOUT:.0f} s (last words: {' '.join(last)[:160]})")
         painted = time.monotonic()
+        cpu_by_kind = {}
+        for pid in tree(process.pid):
+            kind = kind_of(pid, process.pid)
+            cpu_by_kind[kind] = cpu_by_kind.get(kind, 0) + cpu_seconds([pid])
         time.sleep(SETTLE)
         by_kind = memory_by_kind(process.pid)
+        private = sum(private_kib(pid) for pid in tree(process.pid))
         sampler.stop()
-        return {"start": painted - started, "settled": sum(by_kind.values()),
+        return {"start": painted - started, "cpu": sum(cpu_by_kind.values()), "cpu_by_kind": cpu_by_kind, "settled": sum(by_kind.values()), "private": private,
                 "peak": max(sampler.peak, sum(by_kind.values())), "by_kind": by_kind,
-                "processes": len(tree(process.pid)), "ua": report.get("ua")}
+                "processes": len(tree(process.pid)), "ua": report.get("ua"),
+                "phases": phases(report, started_wall)}
     finally:
         if sampler.is_alive():
             sampler.stop()
@@ -528,11 +579,13 @@ def build_table(inner, printing, download, size, runs):
     starts = inner.get("starts", {})
     errors = inner.get("errors", {})
     medians = {}
-    for field in ("start", "settled", "peak"):
+    for field in ("start", "cpu", "settled", "private", "peak"):
         medians[field] = {k: statistics.median([r[field] for r in v]) for k, v in starts.items() if v}
 
     captions = {"start": ("Cold start to first paint", seconds),
+                "cpu": ("CPU time to first paint, all processes", seconds),
                 "settled": ("Memory, PSS 5 s after first paint", mib),
+                "private": ("Memory, private (USS) 5 s after first paint", mib),
                 "peak": ("Memory, peak PSS during start", mib)}
     for field, (caption, fmt) in captions.items():
         m = medians[field]
@@ -543,7 +596,12 @@ def build_table(inner, printing, download, size, runs):
                 t.note(caption, c.label, f"could not be driven here: {why}")
                 continue
             ratio, goal, ok = "", "", None
-            if c.key == "program":
+            if c.key == "program" and field in ("cpu", "private"):
+                # Less swayed by what else runs on the machine: shown, not judged.
+                ratio = "; ".join(p for p in (ratio_text(m.get("program"), m.get(k), n) for k, n in
+                                              (("bare", "floor"), ("chromium", "chromium"), ("epiphany", "GNOME Web")))
+                                  if p)
+            elif c.key == "program":
                 parts = [ratio_text(m.get("program"), m.get("bare"), "floor"),
                          ratio_text(m.get("program"), m.get("chromium"), "chromium")]
                 if "epiphany" in m:
