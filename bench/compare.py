@@ -545,6 +545,8 @@ def mib(kib):
 
 
 def met(ok):
+    if isinstance(ok, dict):
+        return ", ".join(f"{name} {met(value)}" for name, value in ok.items())
     return "—" if ok is None else ("yes" if ok else "**no**")
 
 
@@ -608,8 +610,11 @@ def build_table(inner, printing, download, size, runs):
                     parts.append(ratio_text(m["program"], m["epiphany"], "GNOME Web"))
                 ratio = "; ".join(p for p in parts if p)
                 goal = "≤ 1.15× floor, ≤ 0.5× chromium"
-                if "bare" in m and "chromium" in m:
-                    ok = m["program"] <= 1.15 * m["bare"] and m["program"] <= 0.5 * m["chromium"]
+                ok = {}
+                if "bare" in m:
+                    ok["floor"] = m["program"] <= 1.15 * m["bare"]
+                if "chromium" in m:
+                    ok["chromium"] = m["program"] <= 0.5 * m["chromium"]
             elif c.key != "bare":
                 ratio = ratio_text(m.get(c.key), m.get("bare"), "floor")
             t.add(caption, c.label, values, fmt, ratio, goal, ok)
