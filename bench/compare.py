@@ -266,8 +266,8 @@ def stop_tree(process, pids):
 # ---- the contenders ------------------------------------------------------------------
 
 class Contender:
-    def __init__(self, key, label, prepare):
-        self.key, self.label, self.prepare = key, label, prepare
+    def __init__(self, key, label, prepare, tool=None):
+        self.key, self.label, self.prepare, self.tool = key, label, prepare, tool
         self.failures = []
 
 
@@ -311,8 +311,8 @@ def prepare_epiphany(home, url, build):
 CONTENDERS = [
     Contender("program", "quorvane-admin", prepare_program),
     Contender("bare", "bare-webview (floor)", prepare_bare),
-    Contender("chromium", "chromium --app", prepare_chromium),
-    Contender("epiphany", "GNOME Web --application-mode", prepare_epiphany),
+    Contender("chromium", "chromium --app", prepare_chromium, "chromium"),
+    Contender("epiphany", "GNOME Web --application-mode", prepare_epiphany, "epiphany"),
 ]
 
 
@@ -419,6 +419,10 @@ def inside(build, runs, out):
             shift = round_ % len(CONTENDERS)
             for contender in CONTENDERS[shift:] + CONTENDERS[:shift]:
                 if len(contender.failures) >= 2:
+                    continue
+                if contender.tool and not shutil.which(contender.tool):
+                    contender.failures = [f"{contender.tool} is not installed"] * 2
+                    results["errors"][contender.key] = contender.failures[:1]
                     continue
                 run_id = f"{contender.key}-{round_}"
                 try:
@@ -595,7 +599,7 @@ def build_table(inner, printing, download, size, runs):
             values = [r[field] for r in starts.get(c.key, [])]
             if not values:
                 why = "; ".join(errors.get(c.key, ["not measured"]))[:200]
-                t.note(caption, c.label, f"could not be driven here: {why}")
+                t.note(caption, c.label, f"not measured: {why}")
                 continue
             ratio, goal, ok = "", "", None
             if c.key == "program" and field in ("cpu", "private"):

@@ -17,11 +17,13 @@ source=$(cd "$here/.." && pwd)
 build=${1:-$source/build}
 runs=${2:-5}
 
-for tool in chromium epiphany certutil cmake cpack strip dpkg-deb; do
-  command -v "$tool" >/dev/null || {
-    echo "$0: $tool is missing; apt-get install chromium epiphany-browser libnss3-tools" >&2
-    exit 1
-  }
+for tool in cmake cpack strip dpkg-deb; do
+  command -v "$tool" >/dev/null || { echo "$0: $tool is missing" >&2; exit 1; }
+done
+# The other contenders: without them the table says they were not measured.
+for tool in chromium epiphany certutil; do
+  command -v "$tool" >/dev/null ||
+    echo "$0: $tool is missing (apt-get install chromium epiphany-browser libnss3-tools)" >&2
 done
 [ -f "$build/CMakeCache.txt" ] || cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >&2
 cmake --build "$build" -j2 --target quorvane-admin bare-webview bare-bridge qv-download-driver >&2
