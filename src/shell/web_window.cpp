@@ -51,6 +51,7 @@ struct Responder::State {
     GObjectPtr<JSCContext> context;
     std::weak_ptr<WebWindow::Life> life;
     std::uint64_t document = 0;
+    nlohmann::json id;  // the page's number for the call, echoed in the answer
     bool answered = false;
 
     State(WebKitScriptMessageReply* r, JSCContext* c, std::weak_ptr<WebWindow::Life> l, std::uint64_t d)
@@ -61,6 +62,7 @@ struct Responder::State {
         answered = true;
         auto window = life.lock();
         if (!window || window->document.load() != document) return;  // the page has gone
+        message["id"] = id;
         const std::string text = message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         JSCValue* value = jsc_value_new_string(context.get(), text.c_str());
         webkit_script_message_reply_return_value(reply.p, value);
@@ -306,7 +308,13 @@ void WebWindow::on_new_window(WebKitNavigationAction* action) {
 void WebWindow::on_call(std::string_view message, WebKitScriptMessageReply* reply, JSCContext* context) {
     auto state = std::make_shared<Responder::State>(reply, context, life_, life_->document.load());
     Responder responder(state);
-    auto request = nlohmann::json::parse(message, nullptr, false);
+    // "<calling document's address>\n<the page's request as JSON>": the relay passes
+    // the page's text on untouched, so a receipt's data is parsed once, here.
+    const auto newline = message.find('\n');
+    const std::string_view href = message.substr(0, newline);
+    auto request = nlohmann::json::parse(newline == std::string_view::npos ? std::string_view() : message.substr(newline + 1),
+                                         nullptr, false);
+    if (request.is_object() && request.contains("id")) state->id = request["id"];
     if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
         responder.reject("pedido invalido");
         return;
@@ -317,7 +325,7 @@ void WebWindow::on_call(std::string_view message, WebKitScriptMessageReply* repl
     // The caller is the top-level document that sent the call, and it must still be
     // the one the window has committed to.
     permissions::PageOrigin origin;
-    const auto page = Url::parse(request.value("href", std::string()));
+    const auto page = Url::parse(href);
     const auto committed = Url::parse(committed_uri_);
     bool known_page = page && committed && same_origin(*page, *committed);
     if (known_page) {
