@@ -35,10 +35,6 @@ std::string join(std::string_view a, std::string_view b, std::string_view c = {}
     return out;
 }
 
-// Deep-link, link-opener and bridge command names that the permission table grants.
-constexpr char deep_link_query[] = "deep-link:links_iniciais";
-constexpr char opener_open_url[] = "abridor:abrir_url";
-constexpr char opener_reveal[] = "abridor:mostrar_na_pasta";
 
 BuildConfig make_build_config() {
     const ServiceSettings& service = service_settings();
@@ -65,8 +61,8 @@ BuildConfig make_build_config() {
     embedded_only.embedded = true;
     embedded_only.commands = program;
     embedded_only.commands.insert(embedded_only.commands.end(),
-                                  {deep_link_query, opener_open_url, opener_reveal});
-    embedded_only.address_scopes = {{opener_open_url, {"mailto:*", "tel:*", "http://*", "https://*"}}};
+                                  {deep_link_query_command, opener_open_url_command, opener_reveal_command});
+    embedded_only.address_scopes = {{opener_open_url_command, {"mailto:*", "tel:*", "http://*", "https://*"}}};
     c.permissions.sets = {everywhere, embedded_only};
 
     c.assets = {{"/index.html", {embedded::index_html_br, embedded::index_html_br_size}, "text/html"}};

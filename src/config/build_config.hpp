@@ -66,6 +66,11 @@ struct BuildConfig {
     int default_window_icon_size = 32;
 };
 
+// The components' page commands that the permission table names.
+inline constexpr char deep_link_query_command[] = "deep-link:links_iniciais";
+inline constexpr char opener_open_url_command[] = "abridor:abrir_url";
+inline constexpr char opener_reveal_command[] = "abridor:mostrar_na_pasta";
+
 // The program's five native commands, as the page calls them.
 inline constexpr std::string_view program_commands[] = {
     "impressoras", "imprimir_termica", "abrir_fila", "versao_do_app", "baixar_atualizacao"};

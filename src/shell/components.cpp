@@ -33,7 +33,7 @@ public:
     }
 
     std::vector<ComponentCommand> commands() override {
-        return {{"deep-link:links_iniciais", [this](App&, Call& call) {
+        return {{config::deep_link_query_command, [this](App&, Call& call) {
                      nlohmann::json list = nlohmann::json::array();
                      for (const auto& u : start_links_) list.push_back(u.href());
                      call.responder.resolve(list);
@@ -111,7 +111,7 @@ public:
     std::vector<ComponentCommand> commands() override {
         return {
             // The address scope of the permission table has been applied before this runs.
-            {"abridor:abrir_url",
+            {config::opener_open_url_command,
              [](App&, Call& call) {
                  const auto& url = call.args.value("url", nlohmann::json());
                  if (!url.is_string()) return call.responder.reject("argumento url ausente ou nao e texto");
@@ -119,7 +119,7 @@ public:
                      return call.responder.reject("nao consegui abrir: " + s.error());
                  call.responder.resolve(nullptr);
              }},
-            {"abridor:mostrar_na_pasta",
+            {config::opener_reveal_command,
              [](App&, Call& call) {
                  const auto& path = call.args.value("path", nlohmann::json());
                  if (!path.is_string()) return call.responder.reject("argumento path ausente ou nao e texto");
