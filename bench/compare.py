@@ -60,6 +60,8 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 SOURCE = HERE.parent
+sys.path.insert(0, str(SOURCE / "tests" / "harness"))
+from qvharness import descendants, parent_map  # noqa: E402
 PANEL_PATH = "/app/administrador/"
 SETTLE = 5.0
 SAMPLE_EVERY = 0.1
@@ -126,30 +128,9 @@ CALL_FLOOR = ("() => window.webkit.messageHandlers.x.postMessage("
 
 # ---- process trees and their memory --------------------------------------------------
 
-def parents():
-    found = {}
-    for entry in Path("/proc").iterdir():
-        if entry.name.isdigit():
-            try:
-                stat = (entry / "stat").read_text()
-            except OSError:
-                continue
-            found[int(entry.name)] = int(stat.rsplit(")", 1)[1].split()[1])
-    return found
-
-
 def tree(root):
     """The root and every living process below it."""
-    links = parents()
-    found = {root} if root in links else set()
-    for pid in links:
-        at = pid
-        while at in links and at > 1:
-            at = links[at]
-            if at == root:
-                found.add(pid)
-                break
-    return found
+    return ({root} if root in parent_map() else set()) | descendants(root)
 
 
 def rollup(pid):
@@ -245,7 +226,7 @@ def stop_tree(process, pids):
         except subprocess.TimeoutExpired:
             pass
     for _ in range(50):
-        alive = [pid for pid in pids | tree(process.pid) if pid in parents()]
+        alive = [pid for pid in pids | tree(process.pid) if pid in parent_map()]
         for pid in alive:
             try:
                 os.kill(pid, signal.SIGKILL)

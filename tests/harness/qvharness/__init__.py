@@ -91,7 +91,8 @@ def namespace_dir():
     return Path(folder)
 
 
-def _parents():
+def parent_map():
+    """{pid: parent pid} of every process visible now."""
     parents = {}
     for entry in Path("/proc").iterdir():
         if entry.name.isdigit():
@@ -106,7 +107,7 @@ def _parents():
 def descendants(root=None):
     """Pids of every living process below `root` (this process by default)."""
     root = root or os.getpid()
-    parents = _parents()
+    parents = parent_map()
     found = set()
     for pid in parents:
         at = pid
