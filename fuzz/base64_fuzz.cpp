@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data), size);
 
     const auto decoded = qv::base64::decode_strict(input);
-    const auto size = qv::base64::decoded_size(input);
-    if (decoded.has_value() != size.has_value() || (decoded && decoded->size() != *size)) {
+    const auto counted = qv::base64::decoded_size(input);
+    if (decoded.has_value() != counted.has_value() || (decoded && decoded->size() != *counted)) {
         std::fprintf(stderr, "the size check and the decoder disagree\n");
         std::abort();
     }
