@@ -494,7 +494,9 @@ std::optional<std::string> punycode_decode(std::string_view ascii) {
     std::u32string out;
     const std::size_t last_dash = ascii.rfind('-');
     std::size_t in = 0;
-    if (last_dash != std::string_view::npos) {
+    // A delimiter counts only after at least one basic code point: a leading "-" is
+    // read as a digit, which it is not (RFC 3492, 6.2).
+    if (last_dash != std::string_view::npos && last_dash > 0) {
         for (std::size_t j = 0; j < last_dash; ++j) {
             if (static_cast<unsigned char>(ascii[j]) >= 0x80) return std::nullopt;
             out += static_cast<char32_t>(ascii[j]);
