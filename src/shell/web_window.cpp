@@ -1,7 +1,9 @@
 #include "shell/web_window.hpp"
 
 #include <atomic>
+#include <variant>
 
+#include "core/bridge_request.hpp"
 #include "core/permissions.hpp"
 #include "core/zoom.hpp"
 #include "shell/download_file.hpp"
@@ -53,7 +55,7 @@ struct Responder::State {
     GObjectPtr<JSCContext> context;
     std::weak_ptr<WebWindow::Life> life;
     std::uint64_t document = 0;
-    nlohmann::json id;  // the page's number for the call, echoed in the answer
+    nlohmann::json id;  // the call's number: a number or a short text, so echoing it is cheap
     bool answered = false;
 
     State(WebKitScriptMessageReply* r, JSCContext* c, std::weak_ptr<WebWindow::Life> l, std::uint64_t d)
@@ -569,23 +571,23 @@ void WebWindow::on_call(std::string_view message, WebKitScriptMessageReply* repl
     auto state = std::make_shared<Responder::State>(reply, context, life_, life_->document.load());
     Responder responder(state);
     // "<calling document's address>\n<the page's request as JSON>": the relay passes
-    // the page's text on untouched, so a receipt's data is parsed once, here.
-    const auto newline = message.find('\n');
-    const std::string_view href = message.substr(0, newline);
-    auto request = nlohmann::json::parse(newline == std::string_view::npos ? std::string_view() : message.substr(newline + 1),
-                                         nullptr, false);
-    if (request.is_object() && request.contains("id")) state->id = request["id"];
-    if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
-        responder.reject("pedido invalido");
+    // the page's text on untouched, so a receipt's data is parsed once, here. Any page
+    // can send anything; the reading is bounded and refuses what no call looks like,
+    // echoing the call's number when it could be read so that the page's promise settles.
+    auto decoded = bridge::decode_request(message);
+    if (auto* refusal = std::get_if<bridge::Refusal>(&decoded)) {
+        state->id = std::move(refusal->id);
+        responder.reject(refusal->text);
         return;
     }
-    Call call{std::move(request["cmd"].get_ref<std::string&>()), nlohmann::json::object(), responder};
-    if (auto args = request.find("args"); args != request.end() && !args->is_null()) call.args = std::move(*args);
+    auto& request = std::get<bridge::Request>(decoded);
+    state->id = std::move(request.id);
+    Call call{std::move(request.command), std::move(request.args), responder};
 
     // The caller is the top-level document that sent the call, and it must still be
     // the one the window has committed to.
     permissions::PageOrigin origin;
-    const auto page = Url::parse(href);
+    const auto page = Url::parse(request.href);
     const auto committed = Url::parse(committed_uri_);
     bool known_page = page && committed && same_origin(*page, *committed);
     if (known_page) {
