@@ -3,25 +3,10 @@
 
 include(GNUInstallDirs)
 
-# Identity of the installed program. The running program carries the same values
-# (src/config/build_config.cpp); the packaging tests compare the two.
-set(QV_PRODUCT_NAME "Quorvane Administrador")
-set(QV_APP_ID "com.quorvane.sistemas.administrador")
-set(QV_DESCRIPTION "Quorvane Administrador — o painel do administrador como programa de mesa")
-set(QV_SUMMARY "O painel do administrador como programa de mesa")
-# One paragraph, shown by package managers and software centres: plain text, lines
-# short enough for a Debian control file (the metainfo joins them).
-set(QV_LONG_DESCRIPTION "Abre o painel do administrador do servico Quorvane em uma janela propria.
-Alem do que uma aba do navegador faz, o programa imprime recibos direto na
-impressora termica, abre os links externos no navegador padrao, avisa quando ha
-uma versao nova e baixa o instalador, e atende aos links quorvane-admin: que
-levam a uma pagina do painel.")
-set(QV_DEEP_LINK_SCHEME "quorvane-admin")
-set(QV_BINARY_NAME quorvane-admin)
-set(QV_VENDOR "Quorvane Sistemas")
-set(QV_HOMEPAGE "https://quorvane.com.br")
-set(QV_SUPPORT_EMAIL "suporte@quorvane.com.br")
-set(QV_DOC_DIR "${CMAKE_INSTALL_DATADIR}/doc/${PROJECT_NAME}")
+# The identity (QV_PRODUCT_NAME, QV_APP_ID, QV_DEEP_LINK_SCHEME, QV_VENDOR and the
+# rest) comes from the top-level CMakeLists.txt, which the running program takes its
+# values from too.
+set(QV_DOC_DIR "${CMAKE_INSTALL_DATADIR}/doc/${QV_PACKAGE_NAME}")
 
 if(NOT TARGET ${QV_BINARY_NAME})
   message(FATAL_ERROR "packaging.cmake needs the ${QV_BINARY_NAME} target; include it after src/")
@@ -77,7 +62,7 @@ foreach(script IN ITEMS postinst postrm)
 endforeach()
 
 set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_NAME ${QV_PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "${QV_VENDOR}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${QV_DESCRIPTION}")

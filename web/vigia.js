@@ -10,11 +10,11 @@
   }
   window.__qvVigia = true;
 
-  const VERSAO = "@VERSAO@";
-  const FONTE = "https://@SERVICE_HOST@/baixar/versao-admin.json";
-  const PAGINA_DOWNLOADS = "https://@SERVICE_HOST@/baixar/";
+  const VERSAO = "@VERSION@";
+  const FONTE = "@VERSION_DOCUMENT_URL@";
+  const PAGINA_DOWNLOADS = "@DOWNLOADS_PAGE_URL@";
   // The version document's entry for the system this program was built for.
-  const PLATAFORMA = "@PLATAFORMA@";
+  const PLATAFORMA = "@INSTALLER_ENTRY@";
   // Per tab: the version whose download was already started here.
   const MARCA = "qv:atualizando";
 

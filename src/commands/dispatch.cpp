@@ -4,6 +4,7 @@
 #include "commands/printing/printing.hpp"
 #include "commands/updates/updates.hpp"
 #include "config/build_config.hpp"
+#include "core/command_names.hpp"
 #include "shell/blocking_pool.hpp"
 #include "shell/platform.hpp"
 
@@ -69,19 +70,24 @@ void start_baixar_atualizacao(shell::App& app, shell::Call& call) {
 }  // namespace
 
 bool dispatch(shell::App& app, shell::Call& call) {
-    const std::string& c = call.command;
-    if (c == "versao_do_app") {
-        call.responder.resolve(std::string(config::version()));
-    } else if (c == "impressoras") {
-        run_impressoras(call);
-    } else if (c == "abrir_fila") {
-        run_abrir_fila(call);
-    } else if (c == "imprimir_termica") {
-        start_imprimir_termica(call);
-    } else if (c == "baixar_atualizacao") {
-        start_baixar_atualizacao(app, call);
-    } else {
-        return false;
+    const std::optional<Command> command = command_named(call.command);
+    if (!command) return false;
+    switch (*command) {
+        case Command::versao_do_app:
+            call.responder.resolve(std::string(config::version()));
+            break;
+        case Command::impressoras:
+            run_impressoras(call);
+            break;
+        case Command::abrir_fila:
+            run_abrir_fila(call);
+            break;
+        case Command::imprimir_termica:
+            start_imprimir_termica(call);
+            break;
+        case Command::baixar_atualizacao:
+            start_baixar_atualizacao(app, call);
+            break;
     }
     return true;
 }

@@ -5,8 +5,8 @@
 
 namespace qv::commands {
 
-// Answers impressoras, imprimir_termica, abrir_fila, versao_do_app and
-// baixar_atualizacao (names compared byte for byte); false for any other name.
+// Answers the commands of core/command_names.hpp (names compared byte for byte);
+// false for any other name.
 bool dispatch(shell::App& app, shell::Call& call);
 
 }  // namespace qv::commands

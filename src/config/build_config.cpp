@@ -3,26 +3,27 @@
 #include <cstddef>
 
 #include "config/build_settings.hpp"
+#include "core/command_names.hpp"
 
 namespace qv::embedded {
-extern const unsigned char script_voltar[];
-extern const std::size_t script_voltar_size;
-extern const unsigned char script_vigia[];
-extern const std::size_t script_vigia_size;
-extern const unsigned char script_abridor[];
-extern const std::size_t script_abridor_size;
-extern const unsigned char script_ponte[];
-extern const std::size_t script_ponte_size;
-extern const unsigned char script_ponte_isolada[];
-extern const std::size_t script_ponte_isolada_size;
+extern const unsigned char back_button_js[];
+extern const std::size_t back_button_js_size;
+extern const unsigned char update_watcher_js[];
+extern const std::size_t update_watcher_js_size;
+extern const unsigned char link_opener_js[];
+extern const std::size_t link_opener_js_size;
+extern const unsigned char bridge_page_js[];
+extern const std::size_t bridge_page_js_size;
+extern const unsigned char bridge_relay_js[];
+extern const std::size_t bridge_relay_js_size;
 extern const unsigned char window_icon_rgba[];
 extern const std::size_t window_icon_rgba_size;
-extern const unsigned char index_html_br[];
-extern const std::size_t index_html_br_size;
-extern const unsigned char falha_html_br[];
-extern const std::size_t falha_html_br_size;
-extern const unsigned char icone_png_br[];
-extern const std::size_t icone_png_br_size;
+extern const unsigned char splash_html_br[];
+extern const std::size_t splash_html_br_size;
+extern const unsigned char failure_html_br[];
+extern const std::size_t failure_html_br_size;
+extern const unsigned char icon_png_br[];
+extern const std::size_t icon_png_br_size;
 }  // namespace qv::embedded
 
 namespace qv::config {
@@ -39,28 +40,28 @@ std::string join(std::string_view a, std::string_view b, std::string_view c = {}
     return out;
 }
 
-
 BuildConfig make_build_config() {
     const ServiceSettings& service = service_settings();
     BuildConfig c;
-    c.product_name = "Quorvane Administrador";
+    c.product_name = generated::product_name;
     c.version = generated::version;
-    c.identifier = "com.quorvane.sistemas.administrador";
-    c.package_name = "quorvane-admin";
-    c.description = "Quorvane Administrador \u2014 o painel do administrador como programa de mesa";
-    c.authors = "";
+    c.identifier = generated::identifier;
+    c.package_name = generated::package_name;
+    c.description = generated::description;
+    c.authors = generated::authors;
     c.global_bridge = true;
     c.component_settings = join(R"({"deep-link":{"desktop":{"schemes":[")", deep_link_scheme(), R"("]}}})");
 
-    std::vector<std::string> program(std::begin(program_commands), std::end(program_commands));
-    GrantSet everywhere;
+    std::vector<std::string> program;
+    for (const auto& [command, name] : command_table) program.emplace_back(name);
+    permissions::GrantSet everywhere;
     everywhere.window = "main";
     everywhere.embedded = true;
     everywhere.remote_patterns = {join("https://", service.service_host, "/*"),
                                   join("https://www.", service.service_host, "/*")};
     everywhere.commands = program;
 
-    GrantSet embedded_only;
+    permissions::GrantSet embedded_only;
     embedded_only.window = "main";
     embedded_only.embedded = true;
     embedded_only.commands = program;
@@ -70,26 +71,22 @@ BuildConfig make_build_config() {
     c.permissions.sets = {everywhere, embedded_only};
 
     // The splash page first: it answers every path that is not in the table.
-    c.assets = {{"/index.html", {embedded::index_html_br, embedded::index_html_br_size}, "text/html"},
-                {"/falha.html", {embedded::falha_html_br, embedded::falha_html_br_size}, "text/html"},
-                {"/icone.png", {embedded::icone_png_br, embedded::icone_png_br_size}, "image/png"}};
+    c.assets = {{"/index.html", {embedded::splash_html_br, embedded::splash_html_br_size}, "text/html"},
+                {"/falha.html", {embedded::failure_html_br, embedded::failure_html_br_size}, "text/html"},
+                {"/icone.png", {embedded::icon_png_br, embedded::icon_png_br_size}, "image/png"}};
     c.default_window_icon = {embedded::window_icon_rgba, embedded::window_icon_rgba_size};
     return c;
 }
 
 }  // namespace
 
-std::string ServiceSettings::panel_url() const { return join("https://", service_host, panel_path); }
-std::string ServiceSettings::version_document_url() const {
-    return join("https://", service_host, version_document_path);
-}
-std::string ServiceSettings::downloads_page_url() const {
-    return join("https://", service_host, downloads_page_path);
-}
+std::string ServiceSettings::panel_url() const { return generated::panel_url; }
+std::string ServiceSettings::version_document_url() const { return generated::version_document_url; }
+std::string ServiceSettings::downloads_page_url() const { return generated::downloads_page_url; }
 
 const ServiceSettings& service_settings() {
-    static const ServiceSettings settings{generated::service_host, "/app/administrador/",
-                                          "/baixar/versao-admin.json", "/baixar/"};
+    static const ServiceSettings settings{generated::service_host, generated::panel_path,
+                                          generated::version_document_path, generated::downloads_page_path};
     return settings;
 }
 
@@ -100,14 +97,15 @@ const BuildConfig& build_config() {
 
 std::string_view version() { return generated::version; }
 std::string_view app_token() { return generated::app_token; }
-std::string_view deep_link_scheme() { return "quorvane-admin"; }
+std::string_view deep_link_scheme() { return generated::deep_link_scheme; }
+const char* icon_resource_path() { return generated::icon_resource_path; }
 
-std::string_view script_back_button() { return text_of(embedded::script_voltar, embedded::script_voltar_size); }
-std::string_view script_update_watcher() { return text_of(embedded::script_vigia, embedded::script_vigia_size); }
-std::string_view script_link_opener() { return text_of(embedded::script_abridor, embedded::script_abridor_size); }
-std::string_view script_bridge_page() { return text_of(embedded::script_ponte, embedded::script_ponte_size); }
-std::string_view script_bridge_relay() {
-    return text_of(embedded::script_ponte_isolada, embedded::script_ponte_isolada_size);
+std::string_view script_back_button() { return text_of(embedded::back_button_js, embedded::back_button_js_size); }
+std::string_view script_update_watcher() {
+    return text_of(embedded::update_watcher_js, embedded::update_watcher_js_size);
 }
+std::string_view script_link_opener() { return text_of(embedded::link_opener_js, embedded::link_opener_js_size); }
+std::string_view script_bridge_page() { return text_of(embedded::bridge_page_js, embedded::bridge_page_js_size); }
+std::string_view script_bridge_relay() { return text_of(embedded::bridge_relay_js, embedded::bridge_relay_js_size); }
 
 }  // namespace qv::config

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/permissions.hpp"
+
 namespace qv::config {
 
 struct ServiceSettings {
@@ -17,30 +19,15 @@ struct ServiceSettings {
     std::string_view version_document_path;  // "/baixar/versao-admin.json"
     std::string_view downloads_page_path;    // "/baixar/"
 
-    // Plain concatenations: nothing is escaped or added.
+    // "https://" + service_host + the path, plain concatenations made by the build,
+    // the same texts the page scripts are filled with.
     [[nodiscard]] std::string panel_url() const;
     [[nodiscard]] std::string version_document_url() const;
     [[nodiscard]] std::string downloads_page_url() const;
 };
 
-// A page origin that a grant names: the shell's own embedded pages, or a remote
-// pattern "scheme://host/*" (a "*" matches any run of characters).
-struct GrantSet {
-    std::string window;                        // window label, exact
-    bool embedded = false;                     // grants the shell's embedded pages
-    std::vector<std::string> remote_patterns;  // URL patterns of granted remote pages
-    std::vector<std::string> commands;
-    // Commands that open an address hold only for addresses matching these patterns.
-    struct AddressScope {
-        std::string command;
-        std::vector<std::string> patterns;
-    };
-    std::vector<AddressScope> address_scopes;
-};
-
-struct PermissionTable {
-    std::vector<GrantSet> sets;
-};
+// The permission table is a rules value; the configuration only fills it in.
+using PermissionTable = permissions::PermissionTable;
 
 struct Asset {
     std::string_view path;                       // begins with "/"
@@ -71,10 +58,6 @@ inline constexpr char deep_link_query_command[] = "deep-link:links_iniciais";
 inline constexpr char opener_open_url_command[] = "abridor:abrir_url";
 inline constexpr char opener_reveal_command[] = "abridor:mostrar_na_pasta";
 
-// The program's five native commands, as the page calls them.
-inline constexpr std::string_view program_commands[] = {
-    "impressoras", "imprimir_termica", "abrir_fila", "versao_do_app", "baixar_atualizacao"};
-
 const ServiceSettings& service_settings();
 const BuildConfig& build_config();
 
@@ -82,6 +65,8 @@ const BuildConfig& build_config();
 std::string_view version();
 std::string_view app_token();
 std::string_view deep_link_scheme();
+// Where the compiled-in icon theme resources live: "/" + identifier with "/" for "." + "/icons".
+const char* icon_resource_path();
 
 // The page scripts, filled in at build time.
 std::string_view script_back_button();    // page marker and back button

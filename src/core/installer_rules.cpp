@@ -11,9 +11,9 @@ Result<Url> address(std::string_view url, std::string_view service_host) {
     return std::move(*parsed);
 }
 
-Result<std::string> file_name(std::string_view nome) {
-    const auto last_separator = nome.find_last_of("/\\");
-    const auto name = last_separator == std::string_view::npos ? nome : nome.substr(last_separator + 1);
+Result<std::string> file_name(std::string_view given) {
+    const auto last_separator = given.find_last_of("/\\");
+    const auto name = last_separator == std::string_view::npos ? given : given.substr(last_separator + 1);
     if (name.empty() || name.front() == '.') return Error{"nome de arquivo invalido"};
     return std::string(name);
 }

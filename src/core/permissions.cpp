@@ -25,9 +25,8 @@ bool glob_match(std::string_view pattern, std::string_view text) {
     return p == pattern.size();
 }
 
-bool is_granted(const config::PermissionTable& table, std::string_view command,
-                std::string_view window_label, const PageOrigin& origin,
-                std::optional<std::string_view> scoped_url) {
+bool is_granted(const PermissionTable& table, std::string_view command, std::string_view window_label,
+                const PageOrigin& origin, std::optional<std::string_view> scoped_url) {
     for (const auto& set : table.sets) {
         if (set.window != window_label) continue;
         if (std::find(set.commands.begin(), set.commands.end(), command) == set.commands.end()) continue;

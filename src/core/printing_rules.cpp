@@ -50,21 +50,21 @@ bool nome_impressora_valido(std::string_view name) {
     return true;
 }
 
-std::string job_title(const std::optional<std::string>& titulo) {
-    if (!titulo) return std::string(default_title);
-    const std::string source = text::utf8_lossy(*titulo);
-    std::string title;
+std::string job_title(const std::optional<std::string>& title) {
+    if (!title) return std::string(default_title);
+    const std::string source = text::utf8_lossy(*title);
+    std::string result;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < source.size() && kept < max_title_chars;) {
         const std::size_t len = sequence_length(static_cast<unsigned char>(source[i]));
         if (!text::is_control(code_point(source, i, len))) {
-            title.append(source, i, len);
+            result.append(source, i, len);
             ++kept;
         }
         i += len;
     }
-    if (title.empty()) return std::string(default_title);
-    return title;
+    if (result.empty()) return std::string(default_title);
+    return result;
 }
 
 std::vector<std::string> queue_names(std::string_view lpstat_output) {

@@ -17,9 +17,9 @@ inline constexpr std::size_t max_job_bytes = 2 * 1024 * 1024;
 // option), no control character. Text that is not valid UTF-8 is refused.
 bool nome_impressora_valido(std::string_view name);
 
-// The job title: `titulo` (or "Quorvane" when absent) without control characters,
-// cut to its first 80 characters; "Quorvane" when nothing remains.
-std::string job_title(const std::optional<std::string>& titulo);
+// The job title: the page's `title` (or "Quorvane" when absent) without control
+// characters, cut to its first 80 characters; "Quorvane" when nothing remains.
+std::string job_title(const std::optional<std::string>& title);
 
 // The queue names of `lpstat -e`: one per line, trimmed, blank lines left out, in
 // order, duplicates kept. Bytes that are not UTF-8 become U+FFFD.

@@ -2,6 +2,7 @@
 // its own, with receipt printing, self-update, one instance and deep links.
 #include <csignal>
 #include <cstdio>
+#include <string>
 
 #include "commands/dispatch.hpp"
 #include "config/build_config.hpp"
@@ -22,7 +23,9 @@ int main(int argc, char** argv) {
         .commands(qv::commands::dispatch)
         .setup(qv::window::setup_main_window);
 
-    const qv::Error failure = builder.run(qv::config::build_config(), argc, argv);
-    std::fprintf(stderr, "erro ao iniciar o Quorvane Administrador: %s\n", failure.text.c_str());
+    const qv::config::BuildConfig& config = qv::config::build_config();
+    const qv::Error failure = builder.run(config, argc, argv);
+    const std::string product(config.product_name);
+    std::fprintf(stderr, "erro ao iniciar o %s: %s\n", product.c_str(), failure.text.c_str());
     return 101;
 }

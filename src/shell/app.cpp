@@ -67,7 +67,7 @@ Error AppImpl::build_and_run() {
     register_asset_scheme(config_);
     // The program's icon comes with the binary, also when it is not installed.
     gtk_icon_theme_add_resource_path(gtk_icon_theme_get_for_display(gdk_display_get_default()),
-                                     "/com/quorvane/sistemas/administrador/icons");
+                                     config::icon_resource_path());
     gtk_window_set_default_icon_name(id.c_str());
     install_actions();
 

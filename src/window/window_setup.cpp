@@ -6,7 +6,9 @@
 
 namespace qv::window {
 
-std::string window_title() { return "Quorvane Administrador " + std::string(config::version()); }
+std::string window_title() {
+    return std::string(config::build_config().product_name) + " " + std::string(config::version());
+}
 
 std::string user_agent() {
     constexpr std::string_view browser =

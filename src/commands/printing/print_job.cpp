@@ -8,12 +8,12 @@
 
 namespace qv::printing {
 
-Result<std::uint64_t> imprimir_termica(const std::string& impressora, const std::string& dados,
-                                       const std::optional<std::string>& titulo) {
-    if (!nome_impressora_valido(impressora)) return Error{"nome de impressora invalido"};
+Result<std::uint64_t> imprimir_termica(const std::string& printer, const std::string& base64_data,
+                                       const std::optional<std::string>& title) {
+    if (!nome_impressora_valido(printer)) return Error{"nome de impressora invalido"};
 
     // The text is checked, and its size known, before memory is taken for the bytes.
-    const std::string_view text = text::trim(dados);
+    const std::string_view text = text::trim(base64_data);
     const std::optional<std::size_t> size = base64::decoded_size(text);
     if (!size) return Error{"os dados da impressao vieram estragados"};
     if (*size == 0) return Error{"nada para imprimir"};
@@ -23,7 +23,7 @@ Result<std::uint64_t> imprimir_termica(const std::string& impressora, const std:
     if (!data) return Error{"os dados da impressao vieram estragados"};
 
     // "raw" keeps every filter of the printing system away from the bytes.
-    auto started = shell::spawn({"lp", "-d", std::string(text::trim(impressora)), "-o", "raw", "-t", job_title(titulo)},
+    auto started = shell::spawn({"lp", "-d", std::string(text::trim(printer)), "-o", "raw", "-t", job_title(title)},
                                 {shell::Stream::pipe, shell::Stream::null, shell::Stream::pipe});
     if (!started) return Error{"lp: " + started.error()};
     shell::Child lp = std::move(started).value();

@@ -33,17 +33,17 @@ Status open_with_system(const std::string& target) {
 
 }  // namespace
 
-Status abrir_fila(const std::string& impressora) {
-    if (!nome_impressora_valido(impressora)) return Error{"nome de impressora invalido"};
-    const std::string_view printer = text::trim(impressora);
+Status abrir_fila(const std::string& printer) {
+    if (!nome_impressora_valido(printer)) return Error{"nome de impressora invalido"};
+    const std::string_view trimmed = text::trim(printer);
 
     // HOME is the one thing the program reads from its environment.
     if (const char* home = std::getenv("HOME")) {
-        if (auto app = find_queue_application(platform::printer_queue_folder(home), printer)) {
+        if (auto app = find_queue_application(platform::printer_queue_folder(home), trimmed)) {
             return open_with_system(app->native());
         }
     }
-    return open_with_system(cups_printer_page(printer));
+    return open_with_system(cups_printer_page(trimmed));
 }
 
 }  // namespace qv::printing

@@ -27,11 +27,11 @@ Result<std::string> write_whole_file(const std::filesystem::path& path, const Bo
 
 }  // namespace
 
-Result<DownloadJob> prepare_download(const std::string& url, const std::string& nome,
+Result<DownloadJob> prepare_download(const std::string& url, const std::string& name,
                                      const Result<std::filesystem::path>& data_dir) {
     auto address = installer::address(url, config::service_settings().service_host);
     if (!address) return Error{address.error()};
-    auto file_name = installer::file_name(nome);
+    auto file_name = installer::file_name(name);
     if (!file_name) return Error{file_name.error()};
     auto folder = updates_folder(data_dir);
     if (!folder) return Error{folder.error()};

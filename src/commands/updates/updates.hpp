@@ -22,7 +22,7 @@ struct DownloadJob {
 
 // The address and name rules, then the updates folder (created with its parents).
 // `data_dir` is the program's per-user data directory, or the shell's error text.
-Result<DownloadJob> prepare_download(const std::string& url, const std::string& nome,
+Result<DownloadJob> prepare_download(const std::string& url, const std::string& name,
                                      const Result<std::filesystem::path>& data_dir);
 
 // Cleans the folder, fetches, checks the size and writes the file. Blocking.
