@@ -2,6 +2,8 @@
 //   pagefill TEMPLATE OUTPUT NAME=text... NAME=<base64-of:FILE
 // Every hole in the template must be given and every given name must occur once or
 // more, so a typo in a template fails the build instead of shipping a hole.
+// CMake's configure_file would fill a misspelt hole with nothing, and it cannot put a
+// file in as base64 (the splash page's images); hence this tool.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
