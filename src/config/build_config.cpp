@@ -4,6 +4,7 @@
 
 #include "config/build_settings.hpp"
 #include "core/command_names.hpp"
+#include "core/load_failure.hpp"
 
 namespace qv::embedded {
 extern const unsigned char back_button_js[];
@@ -72,7 +73,7 @@ BuildConfig make_build_config() {
 
     // The splash page first: it answers every path that is not in the table.
     c.assets = {{"/index.html", {embedded::splash_html_br, embedded::splash_html_br_size}, "text/html"},
-                {"/falha.html", {embedded::failure_html_br, embedded::failure_html_br_size}, "text/html"},
+                {load_failure::page_path, {embedded::failure_html_br, embedded::failure_html_br_size}, "text/html"},
                 {"/icone.png", {embedded::icon_png_br, embedded::icon_png_br_size}, "image/png"}};
     c.default_window_icon = {embedded::window_icon_rgba, embedded::window_icon_rgba_size};
     return c;

@@ -6,8 +6,6 @@
 namespace qv::load_failure {
 namespace {
 
-constexpr std::string_view page_path = "/falha.html";
-
 // GLib's and the engine's error codes, as the engine reports failed loads.
 namespace io {
 constexpr int cancelled = 19, timed_out = 24, host_not_found = 28, host_unreachable = 37,

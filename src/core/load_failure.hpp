@@ -22,6 +22,9 @@ enum class Reason {
     other,
 };
 
+// Where the program's own origin serves that page.
+inline constexpr std::string_view page_path = "/falha.html";
+
 // The reason for a failed top-level load, from the error the engine reports (its
 // GLib error domain and code) and whether the system says there is a network.
 Reason classify(std::string_view domain, int code, bool network_available);
