@@ -31,9 +31,9 @@ protected:
             skip_reason_ = "a private cupsd needs root and the cups package";
             return;
         }
-        auto started = qv::shell::spawn({"/usr/bin/env", "PYTHONPATH=" + harness_dir.string(), "/usr/bin/python3", "-m",
-                                         "qvharness.cups"},
-                                        {qv::shell::Stream::pipe, qv::shell::Stream::pipe, qv::shell::Stream::inherit});
+        auto started = qv::shell::spawn(
+            {"/usr/bin/env", "PYTHONPATH=" + harness_dir.string(), "/usr/bin/python3", "-m", "qvharness.cups"},
+            {qv::shell::Stream::pipe, qv::shell::Stream::pipe, qv::shell::Stream::inherit});
         if (!started) {
             failure_ = "fixture: " + started.error();
             return;
