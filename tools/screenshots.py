@@ -71,7 +71,8 @@ def wait_online(h, timeout=20.0):
 
 
 def main(binary, out):
-    os.environ["QV_BINARY"] = binary
+    # The harness starts the program from its own folder: a relative path would miss it.
+    os.environ["QV_BINARY"] = str(Path(binary).resolve())
     out = Path(out)
     out.mkdir(parents=True, exist_ok=True)
     frames = Path(tempfile.mkdtemp(prefix="quadros-"))
