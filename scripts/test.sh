@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test through CTest.
+# Installs what is missing, builds, and runs every test through CTest; then builds the
+# core and its tests with clang and libc++ and runs those (scripts/test-libcxx.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -8,3 +9,4 @@ cd "$root/build"
 # One test at a time: the page tests drive a real browser engine and are timing-sensitive
 # on a loaded two-core machine.
 ctest --output-on-failure --timeout 1200
+"$root/scripts/test-libcxx.sh"

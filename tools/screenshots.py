@@ -22,8 +22,8 @@ import tempfile
 import time
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "harness"))
-from qvharness import Harness, names  # noqa: E402
+# in-namespace puts the harness package (tests/harness) on PYTHONPATH.
+from qvharness import Harness, names
 
 DOWNLOADS_PAGE = """<!doctype html><html lang="pt-BR"><head><meta charset="utf-8"><title>Baixar</title>
 <style>body{font:16px system-ui,sans-serif;margin:0;padding:80px 48px;color:#1d2433}
@@ -41,47 +41,17 @@ def route(action):
     subprocess.run(["ip", "route", action, "default", "dev", "qv0"], capture_output=True)
 
 
-def read_ppm(path):
-    """(width, height, RGB bytes) of an 8-bit binary PPM."""
-    data = Path(path).read_bytes()
-    fields, at = [], 0
-    while len(fields) < 4:
-        while data[at:at + 1].isspace():
-            at += 1
-        end = at
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[at:end])
-        at = end
-    if fields[0] != b"P6" or fields[3] != b"255":
-        raise ValueError(f"{path}: not an 8-bit PPM")
-    return int(fields[1]), int(fields[2]), data[at + 1:]
-
-
-def grab(h, path):
-    h.x("import", "-window", str(h.window()), "-depth", "8", str(path))
-    return read_ppm(path)
-
-
-def pixel(picture, x, y):
-    width, _, rgb = picture
-    i = (y * width + x) * 3
-    return tuple(rgb[i:i + 3])
-
-
 def is_splash(picture):
-    width, height, _ = picture
     # Background to the right of the page, away from pictures, text and button.
-    return all(abs(a - b) <= 6 for a, b in zip(pixel(picture, width - 40, height // 2), BLUE))
+    return all(abs(a - b) <= 6 for a, b in zip(picture.at(picture.width - 40, picture.height // 2), BLUE))
 
 
 def shown(picture):
     """How much of the icon and wordmark shows: their white, in the middle of the page."""
-    width, height, _ = picture
     count = 0
-    for y in range(height // 4, height * 3 // 4, 2):
-        for x in range(width // 3, width * 2 // 3, 2):
-            r, g, b = pixel(picture, x, y)
+    for y in range(picture.height // 4, picture.height * 3 // 4, 2):
+        for x in range(picture.width // 3, picture.width * 2 // 3, 2):
+            r, g, b = picture.at(x, y)
             count += r > 200 and g > 200 and b > 200
     return count
 
@@ -101,7 +71,8 @@ def wait_online(h, timeout=20.0):
 
 
 def main(binary, out):
-    os.environ["QV_BINARY"] = binary
+    # The harness starts the program from its own folder: a relative path would miss it.
+    os.environ["QV_BINARY"] = str(Path(binary).resolve())
     out = Path(out)
     out.mkdir(parents=True, exist_ok=True)
     frames = Path(tempfile.mkdtemp(prefix="quadros-"))
@@ -128,7 +99,7 @@ def main(binary, out):
             best, best_score, deadline, seen = None, -1, time.monotonic() + 20, False
             for number in range(200):
                 path = frames / f"{number}.ppm"
-                picture = grab(h, path)
+                picture = h.picture(path)
                 if is_splash(picture):
                     seen = True
                     score = shown(picture)

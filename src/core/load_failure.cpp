@@ -16,7 +16,7 @@ namespace resolver {
 constexpr int not_found = 0, temporary_failure = 1;
 }
 namespace webkit {
-constexpr int policy_frame_load_interrupted = 102, policy_blocked_by_content_rules = 104;
+constexpr int policy_blocked_by_content_rules = 104;
 constexpr int network_transport = 300, network_cancelled = 302, network_failed = 399;
 constexpr int media_will_handle = 204;
 }

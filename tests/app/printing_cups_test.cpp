@@ -1,4 +1,4 @@
-// The printing commands against a real, private CUPS scheduler (tests/cups/): raw
+// The printing commands against a real, private CUPS scheduler (qvharness.cups): raw
 // queues whose printers are loopback listeners that keep every byte they receive.
 #include <unistd.h>
 
@@ -20,7 +20,8 @@ using qv::base64::encode;
 using qv::printing::imprimir_termica;
 using qv::printing::impressoras;
 
-const fs::path fixture_script = fs::path(__FILE__).parent_path().parent_path() / "cups" / "cups_fixture.py";
+// The scheduler fixture of the page tests' harness package (qvharness.cups).
+const fs::path harness_dir = fs::path(__FILE__).parent_path().parent_path() / "harness";
 
 class printWithRealCups : public ::testing::Test {
 protected:
@@ -30,8 +31,9 @@ protected:
             skip_reason_ = "a private cupsd needs root and the cups package";
             return;
         }
-        auto started = qv::shell::spawn({"/usr/bin/python3", fixture_script.string()},
-                                        {qv::shell::Stream::pipe, qv::shell::Stream::pipe, qv::shell::Stream::inherit});
+        auto started = qv::shell::spawn(
+            {"/usr/bin/env", "PYTHONPATH=" + harness_dir.string(), "/usr/bin/python3", "-m", "qvharness.cups"},
+            {qv::shell::Stream::pipe, qv::shell::Stream::pipe, qv::shell::Stream::inherit});
         if (!started) {
             failure_ = "fixture: " + started.error();
             return;

@@ -1,6 +1,6 @@
 #pragma once
-// Helpers for the printing tests: scratch folders, environment overrides, stand-in
-// programs and files that appear later.
+// Helpers for the printing tests: environment overrides, stand-in programs and files
+// that appear later (scratch folders and files come from scratch_files.hpp).
 
 #include <glib.h>
 #include <unistd.h>
@@ -19,29 +19,15 @@
 #include <thread>
 #include <vector>
 
+#include "scratch_files.hpp"
+
 namespace qv::printing::testing {
 
 namespace fs = std::filesystem;
 
-// A fresh folder under the temporary directory, removed with everything in it.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (fs::temp_directory_path() / "qv-print-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    ~ScratchDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    [[nodiscard]] const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using test_support::read_file;
+using test_support::ScratchDir;
+using test_support::write_file;
 
 // Sets (or, with nullopt, unsets) one environment variable for the life of the object.
 class EnvOverride {
@@ -99,17 +85,6 @@ private:
     GMainLoop* loop_;
     std::thread thread_;
 };
-
-inline void write_file(const fs::path& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-    if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
-inline std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // An executable bash script.
 inline void write_script(const fs::path& path, const std::string& body) {

@@ -1,12 +1,12 @@
 #!/bin/bash
-# Runs a command beside the HTTPS stand-in for installer downloads (server.py), inside
-# tests/harness/in-namespace, where the test host names lead to 127.0.0.1 and the
-# namespace's test CA is trusted:
+# Runs a command beside the stand-in service (qvharness.standin) with its transfer paths
+# for installer downloads, inside tests/harness/in-namespace, where the test host names
+# lead to 127.0.0.1 and the namespace's test CA is trusted:
 #
 #   in-namespace tests/https/with-server.sh APP_TOKEN COMMAND [ARG...]
 #
 # Port 443 serves with the namespace's own certificate; port 8443 with one from a CA
-# nobody trusts; port 8080 the same paths in plain http; port 8444 accepts connections
+# nobody trusts; port 80 the same paths in plain http; port 8444 accepts connections
 # and stays silent. The command sees QV_HTTPS_FIXTURE=1, QV_HTTPS_UNTRUSTED_PORT,
 # QV_HTTPS_PLAIN_PORT and QV_HTTPS_SILENT_PORT.
 set -euo pipefail
@@ -18,7 +18,6 @@ fi
 token=$1
 shift
 host=${QV_SERVICE_HOST:-quorvane.com.br}
-here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "$QV_NS_DIR/https.XXXXXX")
 
 # A CA that the namespace does not trust, and a leaf of it for the service host.
@@ -32,14 +31,15 @@ openssl x509 -req -in "$work/estranha.csr" -CA "$work/estranha-ca.pem" -CAkey "$
   -CAcreateserial -days 2 -extfile "$work/estranha.ext" -out "$work/estranha.pem" 2>/dev/null
 
 mkfifo "$work/pronto"
-/usr/bin/python3 "$here/server.py" --port 443 --cert "$QV_NS_DIR/leaf.pem" --key "$QV_NS_DIR/leaf.key" \
+# in-namespace puts tests/harness on PYTHONPATH.
+/usr/bin/python3 -m qvharness.standin --service-host "$host" --cert "$QV_NS_DIR/leaf.pem" --key "$QV_NS_DIR/leaf.key" \
   --untrusted-port 8443 --untrusted-cert "$work/estranha.pem" --untrusted-key "$work/estranha.key" \
-  --http-port 8080 --silent-port 8444 --app-token "$token" >"$work/pronto" &
+  --silent-port 8444 --app-token "$token" >"$work/pronto" &
 server=$!
 trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -rf "$work"' EXIT
 read -r -t 30 line <"$work/pronto" || true
 [ "${line:-}" = pronto ] || { echo "$0: the HTTPS stand-in did not start" >&2; exit 1; }
 
 status=0
-QV_HTTPS_FIXTURE=1 QV_HTTPS_UNTRUSTED_PORT=8443 QV_HTTPS_PLAIN_PORT=8080 QV_HTTPS_SILENT_PORT=8444 "$@" || status=$?
+QV_HTTPS_FIXTURE=1 QV_HTTPS_UNTRUSTED_PORT=8443 QV_HTTPS_PLAIN_PORT=80 QV_HTTPS_SILENT_PORT=8444 "$@" || status=$?
 exit "$status"

@@ -3,13 +3,10 @@ inside tests/harness/in-namespace."""
 
 import base64
 import json
-import sys
 import time
 import unittest
-from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
-from qvharness import VERSION, Harness, PageError, names  # noqa: E402
+from qvharness import VERSION, Harness, PageError, names
 
 CALL_VERSION = "return await __QUORVANE__.invoke('versao_do_app', {})"
 

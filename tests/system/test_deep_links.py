@@ -1,13 +1,10 @@
 """One instance per session, and the deep links that reach it. Runs inside
 tests/harness/in-namespace."""
 
-import sys
 import time
 import unittest
-from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
-from qvharness import TITLE, Harness, names  # noqa: E402
+from qvharness import TITLE, Harness, names
 
 SERVICE = f"https://{names.SERVICE}"
 PANEL = f"{SERVICE}/app/administrador/"

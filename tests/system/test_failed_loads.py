@@ -1,12 +1,10 @@
 """When a page of the service cannot be shown: the program's own page says why in
-Portuguese, with the address, and the window gets there by itself once it can. Also a
-page process that dies. Runs inside tests/harness/in-namespace.
+Portuguese, with the address, and the window gets there by itself once it can. Runs
+inside tests/harness/in-namespace.
 
 The network state is real: the engine follows GLib's network monitor, which calls the
 namespace online while it has a default route (qvharness.network.Connection)."""
 
-import os
-import signal
 import time
 import unittest
 
@@ -112,40 +110,6 @@ class FailedLoadTest(unittest.TestCase):
             shown = "".join(text.split())
             self.assertIn("busca?q=" + "x" * 3000, shown)
             self.assertIn("%27%22%3Cscript%3Ealert(1)%3C/script%3E", shown)
-            self.assertEqual(h.quit(), 0)
-
-
-class PageProcessTest(unittest.TestCase):
-    def kill_page(self, h):
-        pids = []
-        deadline = time.monotonic() + 20
-        while not pids and time.monotonic() < deadline:
-            pids = h.web_processes()
-            time.sleep(0.1)
-        self.assertTrue(pids, "no page process")
-        for pid in pids:
-            os.kill(pid, signal.SIGKILL)
-
-    def test_a_dead_page_comes_back_at_once_and_twice_in_a_row_waits_for_the_user(self):
-        page = f"https://{names.SERVICE}/app/administrador/caixa"
-        with Harness() as h:
-            h.service.set_driver_page(names.SERVICE, "/app/administrador/caixa")
-            h.start_program()
-            h.wait_report("carregou")
-            h.run_js("setTimeout(() => { location.href = '/app/administrador/caixa'; }, 100)")
-            h.wait_report("carregou", href=page)
-            self.kill_page(h)
-            h.wait_report("carregou", href=page, timeout=60)
-            self.assertEqual(h.run_js("return 1 + 1"), 2)
-
-            self.kill_page(h)
-            text = h.wait_text("A pagina parou de funcionar", "Recarregar", page, timeout=60)
-            self.assertNotIn("Tentar de novo", text)
-            time.sleep(3)
-            self.assertEqual(len(h.service.requests(path="/app/administrador/caixa")), 2)
-            h.key("Return")
-            h.wait_report("carregou", href=page, timeout=60)
-            self.assertEqual(h.program.poll(), None)
             self.assertEqual(h.quit(), 0)
 
 

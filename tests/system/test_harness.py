@@ -16,8 +16,7 @@ import sys
 import unittest
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
-from qvharness import Harness, PageError, StandIn, installer_bytes, installer_digest, names  # noqa: E402
+from qvharness import Harness, PageError, StandIn, installer_bytes, installer_digest, names
 
 VERSION = os.environ.get("QV_VERSION", "0.1.7")
 TOKEN = os.environ.get("QV_APP_TOKEN", "QVADM-2f8c71d9")
@@ -87,6 +86,63 @@ class StandInTest(unittest.TestCase):
                 if status == 200:
                     self.assertEqual(body, installer_bytes(size))
                     self.assertEqual(hashlib.sha256(body).hexdigest(), installer_digest(size))
+
+    def test_transfer_paths_answer_as_the_download_cases_need(self):
+        # What the installer download's cases (tests/app/download_test.cpp) take for
+        # granted: a fault here would let those pass for the wrong reason.
+        self.service.serve_transfers(TOKEN)
+        elsewhere = f"https://{names.FORA}/corpo/10"
+        refused = b"agente ou token presente\n"
+        cases = [
+            # path, request headers, status, Location, body
+            ("/corpo/100000", {}, 200, None, installer_bytes(100_000)),
+            ("/sem-tamanho/70000", {}, 200, None, installer_bytes(70_000)),
+            ("/sem-agente/5000", {}, 200, None, installer_bytes(5000)),
+            ("/sem-agente/5000", {"User-Agent": "x/1"}, 400, None, refused),
+            ("/sem-agente/5000", {"X-Outro": f"a {TOKEN} b"}, 400, None, refused),
+            ("/status/503", {}, 503, None, b"status de teste\n"),
+            (f"/redirecionar/307?para={elsewhere}", {}, 307, elsewhere, b"redirecionando\n"),
+            ("/redirecionar/302?corpo=3000", {}, 302, None, installer_bytes(3000)),
+            ("/saltos/2", {}, 302, "/saltos/1", b"mais um\n"),
+            ("/saltos/0", {}, 200, None, installer_bytes(100_000)),
+        ]
+        for path, headers, status, location, body in cases:
+            with self.subTest(path, headers=headers):
+                response = self.get(path, headers=headers)
+                self.assertEqual((response.status, response.getheader("Location"), response.read()),
+                                 (status, location, body))
+                chunked = path.startswith("/sem-tamanho/")
+                self.assertEqual(response.getheader("Transfer-Encoding"), "chunked" if chunked else None)
+                self.assertEqual(response.getheader("Content-Length") is None, chunked)
+
+        def ask(path, port=443, timeout=30):
+            connection = http.client.HTTPSConnection(names.SERVICE, port, context=self.tls, timeout=timeout)
+            self.addCleanup(connection.close)
+            connection.request("GET", path)
+            return connection.getresponse()
+
+        with self.subTest("/cortar/: half the announced body, then the end"):
+            with self.assertRaises(http.client.IncompleteRead) as cut:
+                ask("/cortar/400000").read()
+            self.assertEqual(cut.exception.partial, installer_bytes(200_000))
+        with self.subTest("/parar/: half the announced body, then silence"):
+            response = ask("/parar/400000", timeout=2)
+            self.assertEqual(response.read(200_000), installer_bytes(200_000))
+            self.assertRaises(TimeoutError, response.read, 1)
+        with self.subTest("/calar: silence before any answer"):
+            self.assertRaises(TimeoutError, ask, "/calar", timeout=2)
+        with self.subTest("/mudo: the connection ends without an answer"):
+            self.assertRaises(http.client.RemoteDisconnected, ask, "/mudo")
+        with self.subTest("a silent port: connected, and not a word"):
+            self.service.listen_silently(8444)
+            with socket.create_connection((names.SERVICE, 8444), timeout=1) as raw:
+                self.assertRaises(TimeoutError, raw.recv, 1)
+        with self.subTest("one more plain port serves the same paths"):
+            self.service.listen(8081)
+            connection = http.client.HTTPConnection(names.SERVICE, 8081, timeout=30)
+            self.addCleanup(connection.close)
+            connection.request("GET", "/corpo/10")
+            self.assertEqual(connection.getresponse().read(), installer_bytes(10))
 
     def test_a_body_past_the_download_limit_streams_whole(self):
         size = 209_715_201

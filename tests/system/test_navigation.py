@@ -3,13 +3,10 @@ the system's opener and the window stays where it was. Runs inside
 tests/harness/in-namespace."""
 
 import json
-import sys
 import time
 import unittest
-from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
-from qvharness import Harness, names  # noqa: E402
+from qvharness import Harness, names
 
 PANEL = f"https://{names.SERVICE}/app/administrador/"
 

@@ -1,7 +1,7 @@
 """Receipt printing from a panel page of the real program: the page lists the queues
 of a private CUPS scheduler, prints through it, and opens a printer's queue.
 
-The scheduler (tests/cups/cups_fixture.py) runs beside the program in the test's
+The scheduler (qvharness.cups) runs beside the program in the test's
 namespace; its raw queues print to loopback listeners that keep every byte, and the
 program's lp and lpstat reach it through CUPS_SERVER in the program's environment.
 The broken-pipe case needs no scheduler: a stand-in lp leaves without reading.
@@ -13,15 +13,11 @@ import json
 import os
 import signal
 import subprocess
-import sys
 import unittest
 from pathlib import Path
 
-HERE = Path(__file__).resolve()
-sys.path.insert(0, str(HERE.parents[1] / "harness"))
-sys.path.insert(0, str(HERE.parents[1] / "cups"))
-from cups_fixture import DEFAULT_QUEUE, RECEIPT_QUEUE, CupsFixture  # noqa: E402
-from qvharness import VERSION, Harness, PageError  # noqa: E402
+from qvharness import VERSION, Harness, PageError
+from qvharness.cups import DEFAULT_QUEUE, RECEIPT_QUEUE, CupsFixture
 
 RECEIPT_PATH = "/recibo.bin"
 TWO_MIB = 2 * 1024 * 1024

@@ -9,13 +9,11 @@ repeat is left alone. Runs inside tests/harness/in-namespace (as CTest does).
 
 import json
 import os
-import sys
 import time
 import unittest
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
-from qvharness import VERSION, Harness, installer_bytes, names  # noqa: E402
+from qvharness import GENERATED_WEB, VERSION, Harness, installer_bytes, names
 
 TOKEN = os.environ.get("QV_APP_TOKEN", "QVADM-2f8c71d9")
 # The version document's entry for the system the program was built for.
@@ -23,7 +21,7 @@ ENTRY = "linux"
 OTHER_ENTRIES = ("mac", "windows")
 DOCUMENT = "/baixar/versao-admin.json"
 DOWNLOADS_PAGE = f"https://{names.SERVICE}/baixar/"
-WATCHER = Path(os.environ.get("QV_BUILD_DIR", ".")) / "src" / "config" / "generated" / "web" / "vigia.js"
+WATCHER = GENERATED_WEB / "vigia.js"
 # Long enough for a check to reach the page after the stand-in has answered it.
 SETTLE = 1.5
 

@@ -3,13 +3,10 @@ and how a failed start looks. Runs inside tests/harness/in-namespace."""
 
 import os
 import subprocess
-import sys
 import time
 import unittest
-from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
-from qvharness import TITLE, VERSION, Harness, names  # noqa: E402
+from qvharness import TITLE, VERSION, Harness, names
 
 PANEL = f"https://{names.SERVICE}/app/administrador/"
 

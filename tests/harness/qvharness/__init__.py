@@ -8,13 +8,15 @@ test so; by hand, from tests/system:
     from qvharness import Harness, PageError, names
 
     with Harness() as h:                     # stand-in, Xvfb, D-Bus and an accessibility bus
-        h.service.set_version_document(...)  # pages, downloads, ... (standin.StandIn)
+        h.service.set_version_document(...)  # pages, downloads, ... (qvharness.standin.StandIn)
         h.start_program()                    # $QV_BINARY, with a fresh HOME
         load = h.wait_report("carregou")     # what the panel page saw once loaded
         h.run_js("return await __QUORVANE__.invoke('versao_do_app', {})")  # -> "0.1.7"
+        h.go(url)                            # the page goes to url; its load report
         h.service.requests(host=names.SERVICE)   # every request the stand-in received
         h.opened(); h.wait_opened(1)         # argv of each call of the recording xdg-open
         h.screenshot(path); h.key("ctrl+l"); h.click_element("#id"); h.click(x, y)
+        h.picture(path)                      # the window's pixels (qvharness.picture.Picture)
         h.second_instance("quorvane-admin:...")  # CompletedProcess of a second start
         h.page_text()                        # the text the page shows (select all, copy)
         h.accessible(); h.press("Abrir")      # the window's own widgets, through the accessibility bus
@@ -38,7 +40,8 @@ session's folder), program (its Popen). x(*argv) runs an X client on the display
 
 On leaving the block everything the session started is stopped: the program, any
 process it left behind, the buses, Xvfb (gently, so that it removes its lock file),
-the stand-in. VERSION is $QV_VERSION, TITLE the window title's first words.
+the stand-in. VERSION is $QV_VERSION, TITLE the window title's first words,
+GENERATED_WEB the folder of the page texts the build filled in.
 """
 
 import ctypes
@@ -52,12 +55,14 @@ import tempfile
 import time
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "standin"))
-from standin import PageError, StandIn, installer_bytes, installer_digest  # noqa: F401
-
 from . import names, xwindow
+from .picture import Picture
+from .standin import PageError, StandIn, installer_bytes, installer_digest  # noqa: F401
 
 VERSION = os.environ.get("QV_VERSION", "0.1.7")
+# The page texts as the build filled them in (the splash page, the page scripts).
+GENERATED_WEB = (Path(os.environ.get("QV_BUILD_DIR") or Path(os.environ.get("QV_BINARY", "./x")).parent)
+                 / "src" / "config" / "generated" / "web")
 TITLE = "Quorvane Administrador"
 SCREEN = "1600x1000x24"
 PR_SET_CHILD_SUBREAPER = 36
@@ -327,6 +332,11 @@ class Harness:
     def wait_report(self, tipo=None, timeout=30.0, **fields):
         return self.service.wait_report(tipo, timeout, **fields)
 
+    def go(self, url):
+        """Sends the window's current page to `url`; returns the new page's load report."""
+        self.run_js(f"setTimeout(() => {{ location.href = {json.dumps(url)}; }}, 50)")
+        return self.wait_report("carregou", href=url)
+
     def run_js(self, code, page=None, timeout=30.0):
         try:
             return self.service.run_js(code, page, timeout)
@@ -373,6 +383,11 @@ class Harness:
         """The whole screen, or only the program's window, as an image file (by its suffix)."""
         self.x("import", "-window", str(self.window()) if window_only else "root", str(path))
         return Path(path)
+
+    def picture(self, path):
+        """The program's window, saved at `path` (a .ppm) and read (qvharness.picture)."""
+        self.x("import", "-window", str(self.window()), "-depth", "8", str(path))
+        return Picture.read(path)
 
     def key(self, *keys):
         """Presses keys (xdotool names, e.g. "ctrl+q") in the program's window."""

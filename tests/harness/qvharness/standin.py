@@ -1,4 +1,5 @@
-"""A stand-in for the Quorvane web service, for tests and the demo (standard library only).
+"""A stand-in for the Quorvane web service, for tests, benchmarks and the demo (standard
+library only).
 
 It serves HTTPS on port 443 and plain HTTP on port 80 of 127.0.0.1, for every host
 name the request carries (inside the test namespace all test names lead here), and
@@ -14,6 +15,9 @@ runs as threads of the process that uses it:
         service.requests(host=None, path=None)   # every request, in order (Request tuples)
         service.wait_report(tipo, timeout, **fields)   # next report a page posted
         service.run_js(code, page=None, timeout)  # run code in the page, return its value
+        service.serve_transfers(app_token)       # the transfer paths below, for downloads
+        service.listen(port, certfile, keyfile)  # the same paths on one more port (TLS or plain)
+        service.listen_silently(port)            # a port that accepts and never says a word
 
 What is served, unless a test sets something else:
 - every path whose last segment has no dot, on every host: the driver page, which
@@ -27,15 +31,39 @@ Every response says Cache-Control: no-store. Downloads are installer_bytes(size)
 fixed pattern generated as it is sent (installer_digest(size) checks a saved file).
 
 Requests under /__qv/ (the driver's own traffic) are not recorded.
+
+Transfer paths, once serve_transfers() is called (N is a byte count; bodies are
+installer_bytes(N)), on every host where nothing else is set:
+  /corpo/N         status 200, Content-Length N, N bytes
+  /sem-tamanho/N   status 200, chunked, N bytes (the client cannot know the size)
+  /sem-agente/N    like /corpo/N, but status 400 when the request carries a
+                   User-Agent header or the app token anywhere in its headers
+  /status/C        status C with a short body
+  /cortar/N        Content-Length N, then half the bytes, then the connection drops
+  /parar/N         Content-Length N, then half the bytes, then silence (the connection
+                   stays open)
+  /calar           the request is read, then silence before any answer
+  /mudo            the connection closes before any answer
+  /redirecionar/C?para=URL&corpo=N
+                   status C with Location URL (none without para) and a body of N
+                   bytes (a short text without corpo)
+  /saltos/K        a chain of K redirects (302) that ends in /corpo/100000
+
+As a program (python3 -m qvharness.standin --help), inside tests/harness/in-namespace:
+serves until it is stopped, and prints "pronto" once every port listens.
 """
 
+import argparse
 import http.server
 import itertools
 import json
+import os
 import re
 import select
+import signal
 import socket
 import ssl
+import sys
 import threading
 import time
 from collections import namedtuple
@@ -58,10 +86,15 @@ h1 {{ color: #1F5FBF; }}</style></head>
 """
 
 CHUNK = 64 * 1024
+# How long a silent answer lasts: far longer than any client waits.
+SILENCE = 600
 # The installer's bytes: a fixed pattern whose period (a prime) is no power of two,
-# so a dropped or repeated chunk shows in the saved file.
+# so a dropped or repeated chunk shows in the saved file. Byte i of a body is
+# f(i mod 65521), f(j) = (31 j + 7 (j >> 8)) mod 256; tests/app/download_test.cpp checks
+# saved files by the same rule. The table runs one chunk past the period, so that every
+# chunk is one slice of it.
 _PERIOD = 65521
-_PATTERN = bytes((i * 31 + (i >> 8) * 7) & 0xFF for i in range(_PERIOD + CHUNK))
+_PATTERN = bytes(((j % _PERIOD) * 31 + ((j % _PERIOD) >> 8) * 7) & 0xFF for j in range(_PERIOD + CHUNK))
 
 
 def installer_bytes(size, start=0):
@@ -194,6 +227,10 @@ class StandIn:
         self._ids = itertools.count(1)
         self._stopping = threading.Event()
         self._servers, self._threads = [], []
+        # Ports beyond the two of every stand-in: (port, TLS context or None, silent).
+        self._extra = []
+        self._silent_sockets = []
+        self._transfers = None  # the app token, once serve_transfers() is called
         self.errors = []
         self.set_response(None, "/baixar/", (DRIVER_PAGE.format(title="Downloads do Quorvane")).encode(),
                           content_type="text/html; charset=utf-8")
@@ -205,14 +242,35 @@ class StandIn:
         """Starts serving; after stop() this is the service coming back."""
         self._stopping.clear()
         https_port, http_port = self._ports
-        for port, tls in ((https_port, self._tls), (http_port, None)):
+        for port, tls, silent in ((https_port, self._tls, False), (http_port, None, False), *self._extra):
+            self._start_port(port, tls, silent)
+        return self
+
+    def _start_port(self, port, tls, silent):
+        if silent:
+            listener = socket.create_server((self._address, port))
+            self._silent_sockets.append(listener)
+            thread = threading.Thread(target=self._hold_silently, args=(listener,), name=f"standin:{port}",
+                                      daemon=True)
+        else:
             server = _Server((self._address, port), self, tls)
+            self._servers.append(server)
             thread = threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.1},
                                       name=f"standin:{port}", daemon=True)
-            thread.start()
-            self._servers.append(server)
-            self._threads.append(thread)
-        return self
+        thread.start()
+        self._threads.append(thread)
+
+    def _hold_silently(self, listener):
+        held = []
+        try:
+            while True:
+                try:
+                    held.append(listener.accept()[0])
+                except OSError:  # the listener was closed: the stand-in stops
+                    return
+        finally:
+            for connection in held:
+                connection.close()
 
     def stop(self):
         self._stopping.set()
@@ -222,9 +280,16 @@ class StandIn:
             server.shutdown()
             server.server_close()
             server.drop_connections()
+        for listener in self._silent_sockets:
+            # shutdown() wakes the thread blocked in accept(); close() alone would not.
+            try:
+                listener.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+            listener.close()
         for thread in self._threads:
             thread.join()
-        self._servers, self._threads = [], []
+        self._servers, self._threads, self._silent_sockets = [], [], []
 
     def __enter__(self):
         return self.start()
@@ -232,7 +297,31 @@ class StandIn:
     def __exit__(self, *exc):
         self.stop()
 
+    def listen(self, port, certfile=None, keyfile=None):
+        """Serves the same paths on one more port: over TLS with this certificate (one
+        that the namespace need not trust), or in plain HTTP without one."""
+        tls = None
+        if certfile:
+            tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            tls.load_cert_chain(certfile, keyfile)
+        self._add_port(port, tls, False)
+
+    def listen_silently(self, port):
+        """A port that accepts connections and never says a word, not even a TLS handshake."""
+        self._add_port(port, None, True)
+
+    def _add_port(self, port, tls, silent):
+        self._extra.append((port, tls, silent))
+        if self._threads:
+            self._start_port(port, tls, silent)
+
     # ---- what it serves ---------------------------------------------------------------
+
+    def serve_transfers(self, app_token=""):
+        """Serves the transfer paths (see the module's text) where nothing else is set;
+        /sem-agente/ refuses a request that carries `app_token`."""
+        with self._lock:
+            self._transfers = app_token
 
     def set_response(self, host, path, body=b"", status=200, content_type="text/plain; charset=utf-8",
                      headers=None, delay=0.0):
@@ -354,6 +443,9 @@ class StandIn:
             self._requests.append(Request(scheme, host, handler.command, url.path, url.query,
                                           handler.headers.get("User-Agent"), dict(handler.headers.items())))
             route = self._routes.get((host, url.path)) or self._routes.get((None, url.path))
+            transfers = self._transfers
+        if route is None and transfers is not None and self._transfer(handler, url, transfers):
+            return
         if route is None:
             if "." in url.path.rsplit("/", 1)[-1]:
                 return self._send(handler, 404, b"nao encontrado\n")
@@ -408,6 +500,73 @@ class StandIn:
             except OSError:
                 pass
 
+    def _transfer(self, handler, url, app_token):
+        """Serves a transfer path; False when the path is none of them."""
+        query = {k: v[-1] for k, v in parse_qs(url.query).items()}
+        kind, _, arg = url.path.strip("/").partition("/")
+        number = int(arg) if arg.isdigit() else None
+        plain = "text/plain; charset=utf-8"
+        if kind in ("corpo", "sem-agente") and number is not None:
+            carried = "".join(f"{k}: {v}\n" for k, v in handler.headers.items())
+            if kind == "sem-agente" and ("User-Agent" in handler.headers or (app_token and app_token in carried)):
+                self._send(handler, 400, b"agente ou token presente\n")
+            else:
+                self._download(handler, _Download(number, 200, None, 0.0, 0.0, None))
+        elif kind == "sem-tamanho" and number is not None:
+            self._send_chunked(handler, number)
+        elif kind == "status" and number is not None:
+            self._send(handler, number, b"status de teste\n", plain)
+        elif kind == "cortar" and number is not None:
+            self._download(handler, _Download(number, 200, number // 2, 0.0, 0.0, None))
+        elif kind == "parar" and number is not None:
+            self._send_stalled(handler, number)
+        elif kind == "calar" and not arg:
+            self._stopping.wait(SILENCE)
+            handler.close_connection = True
+        elif kind == "mudo" and not arg:
+            handler.close_connection = True
+        elif kind == "redirecionar" and number is not None:
+            body = installer_bytes(int(query["corpo"])) if "corpo" in query else b"redirecionando\n"
+            location = {"Location": query["para"]} if "para" in query else {}
+            self._send(handler, number, body, plain, location)
+        elif kind == "saltos" and number is not None:
+            if number > 0:
+                self._send(handler, 302, b"mais um\n", plain, {"Location": f"/saltos/{number - 1}"})
+            else:
+                self._download(handler, _Download(100_000, 200, None, 0.0, 0.0, None))
+        else:
+            return False
+        return True
+
+    def _send_chunked(self, handler, size):
+        handler.send_response(200)
+        handler.send_header("Content-Type", "application/octet-stream")
+        handler.send_header("Transfer-Encoding", "chunked")
+        handler.send_header("Cache-Control", "no-store")
+        handler.end_headers()
+        try:
+            for chunk in _chunks(size):
+                handler.wfile.write(b"%x\r\n" % len(chunk) + chunk + b"\r\n")
+            handler.wfile.write(b"0\r\n\r\n")
+        except OSError:
+            handler.close_connection = True
+
+    def _send_stalled(self, handler, size):
+        """Announces `size` bytes, sends half of them and then nothing, the connection open."""
+        handler.send_response(200)
+        handler.send_header("Content-Type", "application/octet-stream")
+        handler.send_header("Content-Length", str(size))
+        handler.send_header("Cache-Control", "no-store")
+        handler.end_headers()
+        try:
+            for chunk in _chunks(size // 2):
+                handler.wfile.write(chunk)
+            handler.wfile.flush()
+        except OSError:
+            pass
+        self._stopping.wait(SILENCE)
+        handler.close_connection = True
+
     def _control(self, handler, url, body):
         if url.path == "/__qv/driver.js":
             return self._send(handler, 200, DRIVER_SCRIPT, "text/javascript; charset=utf-8")
@@ -448,3 +607,38 @@ class StandIn:
                 return self._send(handler, 204, b"")
             return self._send(handler, 200, json.dumps(command).encode(), "application/json")
         return self._send(handler, 404, b"nao encontrado\n")
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(prog="python3 -m qvharness.standin",
+                                     description="The stand-in service as a process of its own, with the "
+                                                 "transfer paths, until it is stopped.")
+    parser.add_argument("--cert", required=True, help="certificate of ports 443 (and the key, --key)")
+    parser.add_argument("--key", required=True)
+    parser.add_argument("--service-host", default=os.environ.get("QV_SERVICE_HOST", "quorvane.com.br"))
+    parser.add_argument("--version", default=os.environ.get("QV_VERSION", "0.0.0"),
+                        help="the version its version document announces")
+    parser.add_argument("--app-token", default="", help="refused by /sem-agente/")
+    parser.add_argument("--untrusted-port", type=int, help="one more TLS port, with --untrusted-cert and -key")
+    parser.add_argument("--untrusted-cert")
+    parser.add_argument("--untrusted-key")
+    parser.add_argument("--silent-port", type=int, help="a port that accepts and never answers")
+    args = parser.parse_args(argv)
+    service = StandIn(args.cert, args.key, version=args.version, service_host=args.service_host)
+    service.serve_transfers(args.app_token)
+    if args.untrusted_port:
+        service.listen(args.untrusted_port, args.untrusted_cert, args.untrusted_key)
+    if args.silent_port:
+        service.listen_silently(args.silent_port)
+    stopped = threading.Event()
+    signal.signal(signal.SIGTERM, lambda signum, frame: stopped.set())
+    signal.signal(signal.SIGINT, lambda signum, frame: stopped.set())
+    with service:
+        print("pronto", flush=True)
+        while not stopped.wait(1.0):
+            pass
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """A private CUPS scheduler with raw queues whose "printers" are loopback listeners.
 
 cupsd runs in the foreground with its own configuration, spool, state, cache and log
@@ -9,8 +8,9 @@ as <work>/out/<queue>/<n>.bin once the connection ends.
 
 lp and lpstat reach this scheduler through CUPS_SERVER=<work>/cups.sock.
 
-As a program: prints one JSON line describing the fixture once it is ready, then runs
-until its standard input is closed (or it gets SIGTERM/SIGINT) and cleans up.
+As a program (python3 -m qvharness.cups, with tests/harness on PYTHONPATH): prints one
+JSON line describing the fixture once it is ready, then runs until its standard input
+is closed (or it gets SIGTERM/SIGINT) and cleans up.
 As a module: `with CupsFixture() as cups: ...`.
 """
 
