@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/text.hpp"
+#include "core/utf8.hpp"
 
 namespace qv::downloads {
 namespace {
@@ -30,16 +31,6 @@ std::string_view cut_utf8(std::string_view s, std::size_t limit) {
     return s.substr(0, end);
 }
 
-// Decodes one character of valid UTF-8 at `i`, advancing `i`.
-char32_t next_char(std::string_view s, std::size_t& i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    const int length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    char32_t c = length == 1 ? b : b & (0x7F >> length);
-    for (int k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    i += length;
-    return c;
-}
-
 }  // namespace
 
 std::string clean_file_name(std::string_view suggested) {
@@ -50,7 +41,7 @@ std::string clean_file_name(std::string_view suggested) {
     std::string kept;
     for (std::size_t i = 0; i < last.size();) {
         const std::size_t from = i;
-        if (!text::is_control(next_char(last, i))) kept.append(last.substr(from, i - from));
+        if (!text::is_control(utf8::next(last, i))) kept.append(last.substr(from, i - from));
     }
     std::string name(text::trim(kept));
     // Trailing dots and blanks make names that other systems cannot open.

@@ -2,29 +2,10 @@
 
 #include <glib.h>
 
+#include "core/utf8.hpp"
+
 namespace qv::text {
 namespace {
-
-void append_utf8(std::string& out, char32_t c) {
-    char buf[6];
-    const int n = g_unichar_to_utf8(static_cast<gunichar>(c), buf);
-    out.append(buf, static_cast<std::size_t>(n));
-}
-
-// Decodes one code point of valid UTF-8 at s[i] and advances i.
-char32_t next_code_point(std::string_view s, std::size_t& i) {
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const unsigned char b = p[i];
-    if (b < 0x80) {
-        ++i;
-        return b;
-    }
-    const int len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-    char32_t c = b & (0x7F >> len);
-    for (int k = 1; k < len && i + k < s.size(); ++k) c = c << 6 | (p[i + k] & 0x3F);
-    i += len;
-    return c;
-}
 
 // Start of the code point that ends just before s[end].
 std::size_t previous_start(std::string_view s, std::size_t end) {
@@ -94,14 +75,14 @@ std::string_view trim(std::string_view s) {
     std::size_t begin = 0;
     while (begin < s.size()) {
         std::size_t next = begin;
-        if (!is_white_space(next_code_point(s, next))) break;
+        if (!is_white_space(utf8::next(s, next))) break;
         begin = next;
     }
     std::size_t end = s.size();
     while (end > begin) {
         const std::size_t start = previous_start(s, end);
         std::size_t probe = start;
-        if (!is_white_space(next_code_point(s, probe))) break;
+        if (!is_white_space(utf8::next(s, probe))) break;
         end = start;
     }
     return s.substr(begin, end - begin);
@@ -111,13 +92,13 @@ std::string to_lower(std::string_view s) {
     std::string out;
     out.reserve(s.size());
     for (std::size_t i = 0; i < s.size();) {
-        const char32_t c = next_code_point(s, i);
+        const char32_t c = utf8::next(s, i);
         if (c < 0x80) {
             out += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
         } else if (c == 0x130) {
             out += "i\xCC\x87";  // the one code point whose full lower case is two
         } else {
-            append_utf8(out, g_unichar_tolower(static_cast<gunichar>(c)));
+            utf8::append(out, g_unichar_tolower(static_cast<gunichar>(c)));
         }
     }
     return out;

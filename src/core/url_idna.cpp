@@ -9,44 +9,10 @@
 #include <vector>
 
 #include "core/url_bidi.hpp"
+#include "core/utf8.hpp"
 
 namespace qv::url_detail {
 namespace {
-
-// ---- UTF-8 <-> code points (input already valid UTF-8) ----
-
-std::u32string decode_utf8(std::string_view s) {
-    std::u32string out;
-    out.reserve(s.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    for (std::size_t i = 0; i < s.size();) {
-        const unsigned char b = p[i];
-        const int len = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-        char32_t c = len == 1 ? b : b & (0x7F >> len);
-        for (int k = 1; k < len && i + k < s.size(); ++k) c = c << 6 | (p[i + k] & 0x3F);
-        out += c;
-        i += static_cast<std::size_t>(len);
-    }
-    return out;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | c >> 12);
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | c >> 18);
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // ---- Punycode (RFC 3492) ----
 
@@ -172,7 +138,7 @@ std::size_t split_point(const std::u32string& run) {
 // joiners), which that mode would map, away from it.
 std::optional<std::string> map_run(const std::u32string& run) {
     std::string utf8;
-    for (char32_t c : run) append_utf8(utf8, c);
+    for (char32_t c : run) utf8::append(utf8, c);
     std::string ascii;
     const int rc = idn2_ascii(utf8, IDN2_TRANSITIONAL, ascii);
     if (rc == IDN2_TOO_BIG_LABEL || rc == IDN2_TOO_BIG_DOMAIN || rc == IDN2_PUNYCODE_BIG_OUTPUT) {
@@ -231,7 +197,7 @@ std::optional<std::string> map_label(const std::u32string& label) {
         if (!plain(c)) {
             if (!composes_with_next(c) || i + 1 == label.size() || !plain(label[i + 1])) {
                 if (c < 0x80) out += ascii_lower(static_cast<char>(c));
-                else append_utf8(out, c);
+                else utf8::append(out, c);
                 ++i;
                 continue;
             }
@@ -247,7 +213,7 @@ std::optional<std::string> map_label(const std::u32string& label) {
 
 // A mapped label with non-ASCII code points, checked and encoded as an A-label.
 std::optional<std::string> unicode_label_to_ascii(std::string_view utf8) {
-    const std::u32string u = decode_utf8(utf8);
+    const std::u32string u = utf8::decode(utf8);
     if (starts_with_xn(utf8) || g_unichar_ismark(static_cast<gunichar>(u.front()))) return std::nullopt;
     auto encoded = punycode_encode(utf8);
     if (!encoded) return std::nullopt;
@@ -262,7 +228,7 @@ std::optional<std::string> a_label_to_ascii(std::string_view label) {
     if (!relaxable(rc)) return std::nullopt;
     auto unicode = punycode_decode(label.substr(4));
     if (!unicode || is_ascii(*unicode)) return std::nullopt;
-    const std::u32string points = decode_utf8(*unicode);
+    const std::u32string points = utf8::decode(*unicode);
     for (char32_t c : points)
         if (is_joiner(c)) return std::nullopt;
     const auto mapped = map_label(points);
@@ -275,7 +241,7 @@ std::optional<std::string> relaxed_label(const std::u32string& points) {
     std::string utf8;
     bool ascii = true, joiner = false;
     for (char32_t c : points) {
-        append_utf8(utf8, c);
+        utf8::append(utf8, c);
         ascii = ascii && c < 0x80;
         joiner = joiner || is_joiner(c);
     }
@@ -317,7 +283,7 @@ std::optional<std::string> relaxed_label(const std::u32string& points) {
 // with those checks left out. The Bidi rule, which spans all labels of a name, is
 // checked on the result (labels_hold).
 std::optional<std::string> relaxed_to_ascii(std::string_view domain) {
-    const std::u32string points = decode_utf8(domain);
+    const std::u32string points = utf8::decode(domain);
     std::string out;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= points.size(); ++i) {
@@ -347,9 +313,9 @@ bool labels_hold(std::string_view ascii) {
         if (starts_with_xn(label)) {
             const auto unicode = punycode_decode(label.substr(4));
             if (!unicode || is_ascii(*unicode) || starts_with_xn(*unicode)) return false;
-            labels.push_back(decode_utf8(*unicode));
+            labels.push_back(utf8::decode(*unicode));
         } else {
-            labels.push_back(decode_utf8(label));
+            labels.push_back(utf8::decode(label));
         }
         if (dot == std::string_view::npos) break;
         pos = dot + 1;
@@ -370,7 +336,7 @@ char32_t latin1_lower(char32_t c) { return c >= 0xC0 && c <= 0xDE ? c + 0x20 : c
 // so the forbidden code points are still caught there.)
 bool is_plain_latin1_u_label(std::string_view utf8) {
     bool non_ascii = false;
-    for (char32_t c : decode_utf8(utf8)) {
+    for (char32_t c : utf8::decode(utf8)) {
         const bool plain_ascii = c < 0x80 && !(c >= 'A' && c <= 'Z') && c != '.';
         const bool lower_latin1 = c >= 0xDF && is_latin1_letter(c);
         if (!plain_ascii && !lower_latin1) return false;
@@ -389,10 +355,10 @@ bool latin1_fast_path(std::string_view domain, std::string& out) {
         const std::string_view label = domain.substr(start, dot - start);
         std::string lowered;
         bool non_ascii = false;
-        for (char32_t c : decode_utf8(label)) {
+        for (char32_t c : utf8::decode(label)) {
             if (c >= 0x80 && !is_latin1_letter(c)) return false;
             non_ascii = non_ascii || c >= 0x80;
-            append_utf8(lowered, c < 0x80 ? static_cast<char32_t>(ascii_lower(static_cast<char>(c))) : latin1_lower(c));
+            utf8::append(lowered, c < 0x80 ? static_cast<char32_t>(ascii_lower(static_cast<char>(c))) : latin1_lower(c));
         }
         if (starts_with_xn(lowered)) {
             if (non_ascii) return false;
@@ -452,7 +418,7 @@ Fast ascii_fast_path(std::string_view domain, std::string& out) {
 }  // namespace
 
 std::optional<std::string> punycode_encode(std::string_view utf8) {
-    const std::u32string input = decode_utf8(utf8);
+    const std::u32string input = utf8::decode(utf8);
     std::string out;
     for (char32_t c : input)
         if (c < 0x80) out += static_cast<char>(c);
@@ -529,7 +495,7 @@ std::optional<std::string> punycode_decode(std::string_view ascii) {
         ++i;
     }
     std::string utf8;
-    for (char32_t c : out) append_utf8(utf8, c);
+    for (char32_t c : out) utf8::append(utf8, c);
     return utf8;
 }
 
@@ -548,9 +514,9 @@ bool domain_to_ascii(std::string_view domain, std::string& out) {
             if (c != '<' && c != '>' && is_forbidden_domain_ascii(static_cast<unsigned char>(c))) return false;
         std::string input;
         input.reserve(domain.size());
-        for (char32_t c : decode_utf8(domain)) {
+        for (char32_t c : utf8::decode(domain)) {
             // Unicode 15.1 maps U+1E9E to U+00DF; libidn2's tables still give "ss".
-            append_utf8(input, c == 0x1E9E ? 0xDF : c);
+            utf8::append(input, c == 0x1E9E ? 0xDF : c);
         }
         const int rc = idn2_ascii(input, IDN2_NONTRANSITIONAL, result);
         if (rc != IDN2_OK) {
