@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/rendering_rule.hpp"
 #include "core/shell_origins.hpp"
 #include "shell/components.hpp"
 #include "shell/gobject_ptr.hpp"
@@ -41,6 +42,7 @@ public:
     void route_call(Call& call);
     void window_closed(WebWindow* w);
     WebKitNetworkSession* network_session();
+    rendering::Path rendering_path() const { return rendering_path_; }
 
     // Builds and runs; returns only when the build fails.
     Error build_and_run();
@@ -62,6 +64,7 @@ private:
     GObjectPtr<WebKitNetworkSession> session_;
     std::vector<std::unique_ptr<WebWindow>> windows_;
     bool set_up_ = false;
+    rendering::Path rendering_path_ = rendering::Path::hardware;
 };
 
 // Serves the embedded assets on the shell's own scheme.

@@ -4,6 +4,7 @@
 
 #include "core/permissions.hpp"
 #include "shell/platform.hpp"
+#include "shell/rendering.hpp"
 
 namespace qv::shell {
 namespace {
@@ -141,6 +142,7 @@ Status WebWindow::build() {
     for (const auto& s : options_.init_scripts) add_script(ucm, s);
 
     WebKitSettings* settings = webkit_settings_new();
+    apply_rendering(settings, app_.rendering_path());
     if (!options_.user_agent.empty()) webkit_settings_set_user_agent(settings, options_.user_agent.c_str());
 
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", app_.network_session(),
