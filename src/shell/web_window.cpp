@@ -245,10 +245,12 @@ Status WebWindow::build() {
                 webkit_web_view_load_uri(w->view_, w->pending_start_->c_str());
                 w->pending_start_.reset();
             }
+            // Shown once the load is under way: WebKit starts its processes while GTK
+            // realises the window, instead of after it.
+            if (w && w->window_) gtk_window_present(w->window_);
             return G_SOURCE_REMOVE;
         },
         new std::shared_ptr<Life>(life_), [](gpointer p) { delete static_cast<std::shared_ptr<Life>*>(p); });
-    gtk_window_present(window_);
     return ok_status();
 }
 
