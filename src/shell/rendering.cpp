@@ -2,12 +2,10 @@
 
 #include <cstdlib>
 
-#include "shell/platform.hpp"
-
 namespace qv::shell {
 
-rendering::Path set_up_rendering() {
-    const rendering::Path path = rendering::choose_path(platform::probe_graphics());
+rendering::Path set_up_rendering(const rendering::GraphicsReport& report) {
+    const rendering::Path path = rendering::choose_path(report);
     if (path == rendering::Path::software) {
         // GTK has no call that picks a window's renderer: it reads GSK_RENDERER when it
         // makes the first one, as the first window is realised. A renderer the user

@@ -9,9 +9,10 @@
 
 namespace qv::shell {
 
-// The machine's rendering path, probed once on the display that GTK has opened, and
-// GTK's part of it set: call after gtk_init and before the first window.
-rendering::Path set_up_rendering();
+// The machine's rendering path, from what the display that GTK has opened reports
+// (platform::probe_graphics), with GTK's part of it set: call after gtk_init and
+// before the first window.
+rendering::Path set_up_rendering(const rendering::GraphicsReport& report);
 
 // WebKit's part of it, for the settings of each web view.
 void apply_rendering(WebKitSettings* settings, rendering::Path path);
