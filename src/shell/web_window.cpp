@@ -5,6 +5,7 @@
 #include "core/permissions.hpp"
 #include "shell/platform.hpp"
 #include "shell/rendering.hpp"
+#include "shell/window_icon.hpp"
 
 namespace qv::shell {
 namespace {
@@ -172,6 +173,7 @@ Status WebWindow::build() {
     window_ = GTK_WINDOW(gtk_window_new());
     gtk_window_set_title(window_, options_.title.c_str());
     gtk_widget_insert_action_group(GTK_WIDGET(window_), "app", G_ACTION_GROUP(app_.gapp()));
+    set_icon_after_first_load(window_, view_, std::string(config.identifier));
 
     // The standard application menu sits in the header bar.
     GtkWidget* header = gtk_header_bar_new();

@@ -1,0 +1,17 @@
+#pragma once
+// The window's icon, set once its first page has loaded rather than when the window
+// is first shown: finding it loads the icon theme and decodes the icon in several
+// sizes, work that the first paint does not need.
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <string>
+
+namespace qv::shell {
+
+// Gives `window` the icon `icon_name` (and makes it the default of windows made later)
+// when `view` has finished its first load, as soon as nothing more urgent is waiting.
+void set_icon_after_first_load(GtkWindow* window, WebKitWebView* view, std::string icon_name);
+
+}  // namespace qv::shell
