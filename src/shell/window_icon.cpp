@@ -1,7 +1,5 @@
 #include "shell/window_icon.hpp"
 
-#include <memory>
-
 #include "shell/gobject_ptr.hpp"
 
 namespace qv::shell {
