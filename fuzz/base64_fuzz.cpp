@@ -1,5 +1,6 @@
-// Strict base64: decoding never fails badly, encoding round-trips, and a text that
-// decodes is the one canonical encoding of its bytes.
+// Strict base64: decoding never fails badly, encoding round-trips, a text that
+// decodes is the one canonical encoding of its bytes, and the size check agrees with
+// the decoder.
 
 #include "core/base64.hpp"
 
@@ -12,6 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data), size);
 
     const auto decoded = qv::base64::decode_strict(input);
+    const auto counted = qv::base64::decoded_size(input);
+    if (decoded.has_value() != counted.has_value() || (decoded && decoded->size() != *counted)) {
+        std::fprintf(stderr, "the size check and the decoder disagree\n");
+        std::abort();
+    }
     if (decoded && qv::base64::encode(*decoded) != input) {
         std::fprintf(stderr, "decoded text is not canonical\n");
         std::abort();

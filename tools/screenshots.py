@@ -1,10 +1,13 @@
 #!/usr/bin/python3
 """Takes the README's pictures of the real program: the splash page in the middle of
-its entrance, and a service page outside the panel with its "Voltar" button.
+its entrance, a service page outside the panel with its "Voltar" button, and the
+program's own page when a page cannot be shown (no network; a certificate that
+cannot be verified).
 
     tests/harness/in-namespace /usr/bin/python3 tools/screenshots.py BINARY OUT_DIR
 
-Writes OUT_DIR/splash.png and OUT_DIR/voltar.png, each the program's window alone.
+Writes OUT_DIR/splash.png, voltar.png, sem-internet.png and certificado.png, each
+the program's window alone.
 The namespace starts offline (it has no default route), where the splash page would
 show its offline notice instead of moving on: for its picture the namespace gets a
 default route on its spare veth device, which the engine takes for being online.
@@ -83,6 +86,12 @@ def shown(picture):
     return count
 
 
+def deselect(h):
+    """A click on an empty spot: reading the page's text selected all of it."""
+    h.x("xdotool", "mousemove", "--window", str(h.window()), "200", "760", "click", "1")
+    time.sleep(0.5)
+
+
 def wait_online(h, timeout=20.0):
     deadline = time.monotonic() + timeout
     while h.run_js("return navigator.onLine") is not True:
@@ -131,6 +140,26 @@ def main(binary, out):
                 raise SystemExit("the splash page never showed")
             h.x("convert", str(best), str(out / "splash.png"))
             h.wait_report("carregou", href=f"https://{names.SERVICE}/app/administrador/", timeout=30)
+        finally:
+            route("del")
+
+        # No network and the service gone: the program's page waits for the network.
+        wanted = f"https://{names.SERVICE}/app/administrador/vendas"
+        h.run_js(f"setTimeout(() => {{ location.href = {json.dumps(wanted)}; }}, 1500)")
+        h.service.stop()
+        h.wait_text("Sem internet", timeout=60)
+        deselect(h)
+        h.screenshot(out / "sem-internet.png", window_only=True)
+        h.service.start()
+        route("replace")
+        try:
+            h.wait_report("carregou", href=wanted, timeout=60)
+            # A service page whose certificate cannot be verified is never shown.
+            untrusted = f"https://{names.SEM_CERTIFICADO}/app/administrador/"
+            h.run_js(f"setTimeout(() => {{ location.href = {json.dumps(untrusted)}; }}, 100)")
+            h.wait_text("Conexao nao verificada", timeout=60)
+            deselect(h)
+            h.screenshot(out / "certificado.png", window_only=True)
         finally:
             route("del")
         h.quit()

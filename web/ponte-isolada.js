@@ -23,13 +23,13 @@
         }
       },
       function (erro) {
-        var id = null;
-        try {
-          id = JSON.parse(pedido).id;
-        } catch (e) {
+        // The page's bridge writes the call's number first; only that much is read, since
+        // the text may be megabytes or nested deeper than a parser follows.
+        var inicio = /^\{"id":(\d{1,15})[,}]/.exec(pedido.slice(0, 32));
+        if (!inicio) {
           return;
         }
-        responder(JSON.stringify({ id: id, ok: false, erro: String((erro && erro.message) || erro) }));
+        responder(JSON.stringify({ id: Number(inicio[1]), ok: false, erro: String((erro && erro.message) || erro) }));
       }
     );
   });

@@ -37,6 +37,8 @@
       var id = proximo++;
       var pedido;
       try {
+        // The number goes first: the program reads it even from a request it refuses
+        // (too large, too deep, text it cannot take), so that the refusal finds this promise.
         pedido = JSON.stringify({ id: id, cmd: String(comando), args: args === undefined ? {} : args });
       } catch (e) {
         reject("argumentos invalidos: " + e.message);

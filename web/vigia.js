@@ -13,6 +13,8 @@
   const VERSAO = "@VERSAO@";
   const FONTE = "https://@SERVICE_HOST@/baixar/versao-admin.json";
   const PAGINA_DOWNLOADS = "https://@SERVICE_HOST@/baixar/";
+  // The version document's entry for the system this program was built for.
+  const PLATAFORMA = "@PLATAFORMA@";
   // Per tab: the version whose download was already started here.
   const MARCA = "qv:atualizando";
 
@@ -99,7 +101,7 @@
         if (!documento || typeof documento !== "object" || !documento.versao) {
           return;
         }
-        const entrada = documento[navigator.userAgent.indexOf("Mac") !== -1 ? "mac" : "windows"];
+        const entrada = documento[PLATAFORMA];
         if (!entrada) {
           return;
         }

@@ -19,6 +19,10 @@ extern const unsigned char window_icon_rgba[];
 extern const std::size_t window_icon_rgba_size;
 extern const unsigned char index_html_br[];
 extern const std::size_t index_html_br_size;
+extern const unsigned char falha_html_br[];
+extern const std::size_t falha_html_br_size;
+extern const unsigned char icone_png_br[];
+extern const std::size_t icone_png_br_size;
 }  // namespace qv::embedded
 
 namespace qv::config {
@@ -65,7 +69,10 @@ BuildConfig make_build_config() {
     embedded_only.address_scopes = {{opener_open_url_command, {"mailto:*", "tel:*", "http://*", "https://*"}}};
     c.permissions.sets = {everywhere, embedded_only};
 
-    c.assets = {{"/index.html", {embedded::index_html_br, embedded::index_html_br_size}, "text/html"}};
+    // The splash page first: it answers every path that is not in the table.
+    c.assets = {{"/index.html", {embedded::index_html_br, embedded::index_html_br_size}, "text/html"},
+                {"/falha.html", {embedded::falha_html_br, embedded::falha_html_br_size}, "text/html"},
+                {"/icone.png", {embedded::icone_png_br, embedded::icone_png_br_size}, "image/png"}};
     c.default_window_icon = {embedded::window_icon_rgba, embedded::window_icon_rgba_size};
     return c;
 }

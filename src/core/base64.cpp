@@ -19,41 +19,44 @@ constexpr auto table = make_table();
 
 }  // namespace
 
-std::optional<std::string> decode_strict(std::string_view text) {
+std::optional<std::size_t> decoded_size(std::string_view text) {
     if (text.size() % 4 != 0) return std::nullopt;
-    std::string out;
-    if (text.empty()) return out;
+    if (text.empty()) return 0;
     std::size_t padding = 0;
     if (text.back() == '=') padding = text[text.size() - 2] == '=' ? 2 : 1;
     const std::size_t data_chars = text.size() - padding;
-    out.resize(text.size() / 4 * 3 - padding);
 
+    // Every data character in the alphabet: an invalid one has one of the top two bits.
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    std::uint8_t seen = 0;
+    for (std::size_t i = 0; i < data_chars; ++i) seen |= table[in[i]];
+    if (seen & 0xC0) return std::nullopt;
+    // The bits of the last data character that carry no data must be zero.
+    const std::uint8_t last = table[in[data_chars - 1]];
+    if ((padding == 1 && (last & 0x03)) || (padding == 2 && (last & 0x0F))) return std::nullopt;
+    return text.size() / 4 * 3 - padding;
+}
+
+std::optional<std::string> decode_strict(std::string_view text) {
+    const auto size = decoded_size(text);
+    if (!size) return std::nullopt;
+    std::string out;
+    out.resize(*size);
+
+    // Checked above: every character here is in the alphabet.
     const auto* in = reinterpret_cast<const unsigned char*>(text.data());
     char* dst = out.data();
-    const std::size_t whole_groups = data_chars / 4;
-    for (std::size_t g = 0; g < whole_groups; ++g, in += 4) {
-        const std::uint32_t a = table[in[0]], b = table[in[1]], c = table[in[2]], d = table[in[3]];
-        if ((a | b | c | d) & 0xC0) return std::nullopt;  // an invalid character has these bits
-        const std::uint32_t v = a << 18 | b << 12 | c << 6 | d;
+    for (std::size_t g = 0; g < *size / 3; ++g, in += 4) {
+        const std::uint32_t v = table[in[0]] << 18 | table[in[1]] << 12 | table[in[2]] << 6 | table[in[3]];
         *dst++ = static_cast<char>(v >> 16);
         *dst++ = static_cast<char>(v >> 8);
         *dst++ = static_cast<char>(v);
     }
-    if (padding == 0) return out;
-
-    // The last group: 2 or 3 data characters, then the padding.
-    const std::size_t rest = 4 - padding;
-    std::uint32_t v = 0;
-    for (std::size_t i = 0; i < rest; ++i) {
-        const std::uint8_t s = table[in[i]];
-        if (s == invalid) return std::nullopt;
-        v = v << 6 | s;
-    }
-    if (rest == 2) {
-        if (v & 0x0F) return std::nullopt;  // bits that carry no data must be zero
-        *dst = static_cast<char>(v >> 4);
-    } else {
-        if (v & 0x03) return std::nullopt;
+    // The last group's 2 or 3 data characters, when it has padding.
+    if (*size % 3 == 1) {
+        *dst = static_cast<char>((table[in[0]] << 2) | (table[in[1]] >> 4));
+    } else if (*size % 3 == 2) {
+        const std::uint32_t v = table[in[0]] << 12 | table[in[1]] << 6 | table[in[2]];
         *dst++ = static_cast<char>(v >> 10);
         *dst = static_cast<char>(v >> 2);
     }

@@ -1,6 +1,7 @@
 #pragma once
 // What an installer download may fetch and under which name it is saved.
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -14,6 +15,10 @@ namespace qv::installer {
 inline constexpr std::size_t min_bytes = 100'000;
 // Nothing past this many bytes is read (200 MiB).
 inline constexpr std::size_t max_bytes = 209'715'200;
+// A download that makes no progress for this long is given up.
+inline constexpr std::chrono::seconds max_stall{60};
+// Redirects followed before the download is given up, as browsers and curl do.
+inline constexpr long max_redirects = 10;
 
 // The installer's address: an absolute URL, over https, on the service host or one of
 // its sub-domains (any port). The error is the text the page is given.

@@ -6,6 +6,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
+
+#include "core/url_bidi.hpp"
 
 namespace qv::url_detail {
 namespace {
@@ -119,14 +122,6 @@ bool starts_with_xn(std::string_view label) {
            label[2] == '-' && label[3] == '-';
 }
 
-// Code points of the right-to-left scripts and Arabic digits: a label holding one makes
-// the name a Bidi domain name, whose rules span all labels.
-bool is_rtl_range(char32_t c) {
-    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) ||
-           (c >= 0xFE70 && c <= 0xFEFF) || (c >= 0x10800 && c <= 0x10FFF) ||
-           (c >= 0x1E800 && c <= 0x1EFFF);
-}
-
 // UTS #46 label separators; the others map to "." before labels are split.
 bool is_label_separator(char32_t c) { return c == '.' || c == 0x3002 || c == 0xFF0E || c == 0xFF61; }
 
@@ -152,6 +147,25 @@ bool relaxable(int rc) {
     }
 }
 
+bool is_joiner(char32_t c) { return c == 0x200C || c == 0x200D; }
+
+struct GFree {
+    void operator()(char* p) const { g_free(p); }
+};
+
+// Where a run may be cut in two: the point nearest its middle before a code point that
+// begins a character of its own (no mark, no joiner); 0 when there is none.
+std::size_t split_point(const std::u32string& run) {
+    const std::size_t middle = run.size() / 2;
+    for (std::size_t step = 0; step < middle + 1; ++step) {
+        for (const std::size_t at : {middle - step, middle + step}) {
+            if (at > 0 && at < run.size() && !is_joiner(run[at]) && !g_unichar_ismark(static_cast<gunichar>(run[at])))
+                return at;
+        }
+    }
+    return 0;
+}
+
 // The mapped (UTS #46 step 1 and 2) form of a run of non-ASCII code points,
 // through libidn2's transitional mode; that mode skips the IDNA2008 code point tests
 // that UTS #46 does not have. Callers keep the deviation characters (ß, ς and the
@@ -160,7 +174,23 @@ std::optional<std::string> map_run(const std::u32string& run) {
     std::string utf8;
     for (char32_t c : run) append_utf8(utf8, c);
     std::string ascii;
-    if (idn2_ascii(utf8, IDN2_TRANSITIONAL, ascii) != IDN2_OK) return std::nullopt;
+    const int rc = idn2_ascii(utf8, IDN2_TRANSITIONAL, ascii);
+    if (rc == IDN2_TOO_BIG_LABEL || rc == IDN2_TOO_BIG_DOMAIN || rc == IDN2_PUNYCODE_BIG_OUTPUT) {
+        // Longer than DNS allows, which libidn2 refuses and UTS #46 without its DNS
+        // length check does not: the halves are mapped on their own and normalised
+        // again together (NFC of the halves' NFC forms is the NFC of the whole).
+        const std::size_t cut = split_point(run);
+        if (cut == 0) return std::nullopt;
+        auto head = map_run(run.substr(0, cut));
+        auto tail = head ? map_run(run.substr(cut)) : std::nullopt;
+        if (!tail) return std::nullopt;
+        *head += *tail;
+        const std::unique_ptr<char, GFree> nfc(g_utf8_normalize(head->data(), static_cast<gssize>(head->size()),
+                                                                G_NORMALIZE_NFC));
+        if (!nfc) return std::nullopt;
+        return std::string(nfc.get());
+    }
+    if (rc != IDN2_OK) return std::nullopt;
     std::string mapped;
     std::size_t start = 0;
     while (true) {
@@ -179,8 +209,6 @@ std::optional<std::string> map_run(const std::u32string& run) {
     }
     return mapped;
 }
-
-bool is_joiner(char32_t c) { return c == 0x200C || c == 0x200D; }
 
 // ASCII characters that start a canonical composition: the letters, and "<", "=" and
 // ">" (with U+0338 they compose to "≮", "≠" and "≯").
@@ -286,12 +314,10 @@ std::optional<std::string> relaxed_label(const std::u32string& points) {
 // libidn2 applies the hyphen and DNS length checks that the URL Standard turns off,
 // and IDNA2008's code point tests, which refuse symbols UTS #46 accepts. When it
 // refuses a name for one of those reasons, the name is processed again label by label
-// with those checks left out. The Bidi rule spans all labels of a name and needs
-// libidn2's whole-name processing, so names with right-to-left text are not retried.
+// with those checks left out. The Bidi rule, which spans all labels of a name, is
+// checked on the result (labels_hold).
 std::optional<std::string> relaxed_to_ascii(std::string_view domain) {
     const std::u32string points = decode_utf8(domain);
-    for (char32_t c : points)
-        if (is_rtl_range(c)) return std::nullopt;
     std::string out;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= points.size(); ++i) {
@@ -304,21 +330,31 @@ std::optional<std::string> relaxed_to_ascii(std::string_view domain) {
         }
         start = i + 1;
     }
-    // An A-label may hide right-to-left text.
+    return out;
+}
+
+// What UTS #46 asks of the labels that come out, checked on the result whichever way
+// it was made (libidn2 lets some of it through, and the fast path for Latin-1 names
+// does not look): every A-label decodes to a label that is not empty, holds more than
+// ASCII and does not itself begin with "xn--"; and when any label holds right-to-left
+// text, every label satisfies the Bidi rule.
+bool labels_hold(std::string_view ascii) {
+    std::vector<std::u32string> labels;
     std::size_t pos = 0;
     while (true) {
-        const std::size_t dot = out.find('.', pos);
-        const std::string_view label = std::string_view(out).substr(pos, dot - pos);
+        const std::size_t dot = ascii.find('.', pos);
+        const std::string_view label = ascii.substr(pos, dot - pos);
         if (starts_with_xn(label)) {
-            auto unicode = punycode_decode(label.substr(4));
-            if (!unicode) return std::nullopt;
-            for (char32_t c : decode_utf8(*unicode))
-                if (is_rtl_range(c)) return std::nullopt;
+            const auto unicode = punycode_decode(label.substr(4));
+            if (!unicode || is_ascii(*unicode) || starts_with_xn(*unicode)) return false;
+            labels.push_back(decode_utf8(*unicode));
+        } else {
+            labels.push_back(decode_utf8(label));
         }
-        if (dot == std::string::npos) break;
+        if (dot == std::string_view::npos) break;
         pos = dot + 1;
     }
-    return out;
+    return satisfies_bidi_rule(labels);
 }
 
 // Latin-1 letters have the same UTS #46 status in every Unicode version: the lower-case
@@ -458,7 +494,9 @@ std::optional<std::string> punycode_decode(std::string_view ascii) {
     std::u32string out;
     const std::size_t last_dash = ascii.rfind('-');
     std::size_t in = 0;
-    if (last_dash != std::string_view::npos) {
+    // A delimiter counts only after at least one basic code point: a leading "-" is
+    // read as a digit, which it is not (RFC 3492, 6.2).
+    if (last_dash != std::string_view::npos && last_dash > 0) {
         for (std::size_t j = 0; j < last_dash; ++j) {
             if (static_cast<unsigned char>(ascii[j]) >= 0x80) return std::nullopt;
             out += static_cast<char32_t>(ascii[j]);
@@ -522,7 +560,7 @@ bool domain_to_ascii(std::string_view domain, std::string& out) {
             result = std::move(*relaxed);
         }
     }
-    if (result.empty() || has_forbidden_domain_ascii(result)) return false;
+    if (result.empty() || has_forbidden_domain_ascii(result) || !labels_hold(result)) return false;
     out += result;
     return true;
 }

@@ -4,6 +4,7 @@
 #include "shell/app_impl.hpp"
 #include "shell/platform.hpp"
 #include "shell/rendering.hpp"
+#include "shell/web_session.hpp"
 #include "shell/web_window.hpp"
 
 namespace qv::shell {
@@ -146,18 +147,47 @@ void AppImpl::window_closed(WebWindow*) { g_application_release(gapp_.get()); }
 
 WebKitNetworkSession* AppImpl::network_session() {
     if (!session_) {
-        // Web data of the program stays under its own data directory.
-        auto data = data_dir();
-        const std::string id(config_.identifier);
-        GCharPtr cache(g_build_filename(g_get_user_cache_dir(), id.c_str(), nullptr));
-        if (data) {
-            const std::string web_data = (data.value() / "webkit").string();
-            session_ = GObjectPtr<WebKitNetworkSession>::adopt(webkit_network_session_new(web_data.c_str(), cache.get()));
-        } else {
-            session_ = GObjectPtr<WebKitNetworkSession>::share(webkit_network_session_get_default());
-        }
+        session_ = make_network_session(config_.identifier, data_dir());
+        // Files that pages hand over belong to the window whose page asked.
+        g_signal_connect(session_.get(), "download-started",
+                         G_CALLBACK(+[](WebKitNetworkSession*, WebKitDownload* download, gpointer self) {
+                             auto* app = static_cast<AppImpl*>(self);
+                             WebKitWebView* view = webkit_download_get_web_view(download);
+                             for (auto& w : app->windows_) {
+                                 if (view && w->web_view() == view) return w->on_download(download);
+                             }
+                             webkit_download_cancel(download);
+                         }),
+                         this);
     }
     return session_.get();
+}
+
+void AppImpl::compile_content_rules(const std::string& rules, std::function<void(WebKitUserContentFilter*)> ready) {
+    if (!filter_store_) {
+        // Compiled rules are a cache: made again from the text at every start.
+        const std::string folder = (std::filesystem::path(g_get_user_cache_dir()) /
+                                    std::string(config_.identifier) / "regras-de-conteudo")
+                                       .string();
+        filter_store_ = GObjectPtr<WebKitUserContentFilterStore>::adopt(webkit_user_content_filter_store_new(folder.c_str()));
+    }
+    auto bytes = GBytesPtr(g_bytes_new(rules.data(), rules.size()));
+    using Ready = std::function<void(WebKitUserContentFilter*)>;
+    webkit_user_content_filter_store_save(
+        filter_store_.get(), "navegacao", bytes.get(), nullptr,
+        [](GObject* store, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Ready> ready(static_cast<Ready*>(data));
+            GError* error = nullptr;
+            WebKitUserContentFilter* filter =
+                webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);
+            if (!filter) {
+                g_error_free(error);
+                return;
+            }
+            (*ready)(filter);
+            webkit_user_content_filter_unref(filter);
+        },
+        new Ready(std::move(ready)));
 }
 
 void AppImpl::route_call(Call& call) {

@@ -43,6 +43,9 @@ public:
     void window_closed(WebWindow* w);
     WebKitNetworkSession* network_session();
     rendering::Path rendering_path() const { return rendering_path_; }
+    // Compiles content rules (the engine's content-blocker JSON) off the main thread;
+    // `ready` gets the filter on the main thread, or is never called when they fail.
+    void compile_content_rules(const std::string& rules, std::function<void(WebKitUserContentFilter*)> ready);
 
     // Builds and runs; returns only when the build fails.
     Error build_and_run();
@@ -62,6 +65,7 @@ private:
     std::vector<std::string> start_args_;
     GObjectPtr<GApplication> gapp_;
     GObjectPtr<WebKitNetworkSession> session_;
+    GObjectPtr<WebKitUserContentFilterStore> filter_store_;
     std::vector<std::unique_ptr<WebWindow>> windows_;
     bool set_up_ = false;
     rendering::Path rendering_path_ = rendering::Path::hardware;

@@ -54,7 +54,8 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
     GBytes* bytes = g_bytes_new_with_free_func(text->data(), text->size(),
                                                [](gpointer p) { delete static_cast<std::string*>(p); }, text);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    const std::string mime = std::string(asset->mime_type) + "; charset=utf-8";
+    std::string mime(asset->mime_type);
+    if (mime.rfind("text/", 0) == 0) mime += "; charset=utf-8";
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
     webkit_uri_scheme_response_set_content_type(response, mime.c_str());
     webkit_uri_scheme_response_set_status(response, 200, nullptr);

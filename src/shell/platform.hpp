@@ -23,6 +23,16 @@ Status start_opener(std::string_view target);
 // The per-user data directory of the program with this identifier.
 Result<std::filesystem::path> user_data_dir(std::string_view identifier);
 
+// The user's folder for files that pages hand over (not created here).
+std::filesystem::path downloads_folder();
+
+// Shows a saved file to the user in the system's file manager (selected where the file
+// manager can do that, otherwise by opening its folder). Returns at once.
+void reveal_file(const std::filesystem::path& file);
+
+// Whether the system says there is a network to reach the service through.
+bool network_available();
+
 // The folder where a user's printer queue applications live, under the home folder.
 std::filesystem::path printer_queue_folder(const std::filesystem::path& home);
 

@@ -1,6 +1,9 @@
 // Linux: xdg-open is the system opener, data lives under the XDG data directory.
-#include <glib.h>
+#include <gio/gio.h>
 
+#include <memory>
+
+#include "shell/gobject_ptr.hpp"
 #include "shell/platform.hpp"
 #include "shell/process.hpp"
 
@@ -24,6 +27,47 @@ Result<std::filesystem::path> user_data_dir(std::string_view identifier) {
     if (!base || !*base) return Error{"a pasta de dados do usuario nao foi encontrada"};
     return std::filesystem::path(base) / std::string(identifier);
 }
+
+std::filesystem::path downloads_folder() {
+    // The XDG user folder when the user has one (it may be translated, "Downloads"
+    // or otherwise); without one, the usual name in the home folder.
+    const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+    const char* home = g_get_home_dir();
+    if (folder && *folder && (!home || std::filesystem::path(folder) != std::filesystem::path(home))) return folder;
+    return std::filesystem::path(home ? home : "/") / "Downloads";
+}
+
+void reveal_file(const std::filesystem::path& file) {
+    // File managers that speak org.freedesktop.FileManager1 select the file; without
+    // one the folder is opened by the system opener.
+    const std::string folder = file.parent_path().string();
+    GError* error = nullptr;
+    auto bus = shell::GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+    if (!bus) {
+        g_error_free(error);
+        (void)start_opener(folder);
+        return;
+    }
+    auto location = shell::GObjectPtr<GFile>::adopt(g_file_new_for_path(file.c_str()));
+    shell::GCharPtr uri(g_file_get_uri(location.get()));
+    const char* uris[] = {uri.get(), nullptr};
+    g_dbus_connection_call(
+        bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
+        "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::string> folder(static_cast<std::string*>(data));
+            GError* failure = nullptr;
+            if (GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &failure)) {
+                g_variant_unref(reply);
+                return;
+            }
+            g_error_free(failure);
+            (void)start_opener(*folder);
+        },
+        new std::string(folder));
+}
+
+bool network_available() { return g_network_monitor_get_network_available(g_network_monitor_get_default()); }
 
 std::filesystem::path printer_queue_folder(const std::filesystem::path& home) {
     // Queue applications are a macOS idea; the same place is searched here so that

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "config/build_config.hpp"
+#include "core/navigation_rule.hpp"
 #include "core/result.hpp"
 #include "core/url.hpp"
 
@@ -46,8 +47,15 @@ struct Call {
 using Dispatch = std::function<bool(App&, Call&)>;
 using SetupStep = std::function<Status(App&)>;
 
-// A decision on one navigation: true lets it happen in the window.
-using NavigationHandler = std::function<bool(const Url&)>;
+// A navigation that a page of the window asks for. Which frame asks is not known
+// when it is decided (the engine does not say); new windows are asked for apart.
+struct Navigation {
+    Url url;
+    bool user_gesture = false;  // the user clicked or typed for it
+    bool new_window = false;
+};
+using NavigationVerdict = navigation::Verdict;
+using NavigationHandler = std::function<NavigationVerdict(const Navigation&)>;
 
 struct WindowOptions {
     std::string label;
@@ -57,7 +65,13 @@ struct WindowOptions {
     std::string title;
     double width = 800, height = 600;
     double min_width = 0, min_height = 0;
+    // Every navigation is put to it; without one everything stays.
     NavigationHandler navigation_handler;
+    // Content rules (the engine's content-blocker JSON) that stop a top-level load
+    // before any request: a load they stop goes to the system's opener instead.
+    std::string top_level_block_rules;
+    // Whether a file that a page hands over from this address may be saved.
+    std::function<bool(const Url&)> download_filter;
     std::string user_agent;
     // Run at document start in every top-level document, in this order.
     std::vector<std::string> init_scripts;

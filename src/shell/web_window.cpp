@@ -1,8 +1,12 @@
 #include "shell/web_window.hpp"
 
 #include <atomic>
+#include <variant>
 
+#include "core/bridge_request.hpp"
 #include "core/permissions.hpp"
+#include "core/zoom.hpp"
+#include "shell/download_file.hpp"
 #include "shell/platform.hpp"
 #include "shell/rendering.hpp"
 #include "shell/window_icon.hpp"
@@ -53,7 +57,7 @@ struct Responder::State {
     GObjectPtr<JSCContext> context;
     std::weak_ptr<WebWindow::Life> life;
     std::uint64_t document = 0;
-    nlohmann::json id;  // the page's number for the call, echoed in the answer
+    nlohmann::json id;  // the call's number: a number or a short text, so echoing it is cheap
     bool answered = false;
 
     State(WebKitScriptMessageReply* r, JSCContext* c, std::weak_ptr<WebWindow::Life> l, std::uint64_t d)
@@ -169,60 +173,40 @@ Status WebWindow::build() {
                          static_cast<WebWindow*>(self)->on_load_changed(e);
                      }),
                      this);
+    g_signal_connect(view_, "load-failed",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) -> gboolean {
+                         return static_cast<WebWindow*>(self)->on_load_failed(uri, error);
+                     }),
+                     this);
+    // The session never accepts a certificate it cannot verify; this only says so.
+    g_signal_connect(view_, "load-failed-with-tls-errors",
+                     G_CALLBACK(+[](WebKitWebView*, gchar* uri, GTlsCertificate*, GTlsCertificateFlags,
+                                    gpointer self) -> gboolean {
+                         static_cast<WebWindow*>(self)->show_failure(load_failure::Reason::certificate, uri ? uri : "");
+                         return TRUE;
+                     }),
+                     this);
+    g_signal_connect(view_, "web-process-terminated",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
+                         static_cast<WebWindow*>(self)->on_web_process_terminated(reason);
+                     }),
+                     this);
+
+    if (!options_.top_level_block_rules.empty()) {
+        std::weak_ptr<Life> life = life_;
+        app_.compile_content_rules(options_.top_level_block_rules, [life](WebKitUserContentFilter* filter) {
+            auto alive = life.lock();
+            if (!alive || !alive->window || !alive->window->view_) return;
+            WebWindow* w = alive->window;
+            webkit_user_content_manager_add_filter(webkit_web_view_get_user_content_manager(w->view_), filter);
+            w->top_level_rules_ready_ = true;
+        });
+    }
 
     window_ = GTK_WINDOW(gtk_window_new());
     gtk_window_set_title(window_, options_.title.c_str());
-    gtk_widget_insert_action_group(GTK_WIDGET(window_), "app", G_ACTION_GROUP(app_.gapp()));
+    build_chrome(GTK_WIDGET(view_));
     set_icon_after_first_load(window_, view_, std::string(config.identifier));
-
-    // The standard application menu sits in the header bar.
-    GtkWidget* header = gtk_header_bar_new();
-    GMenu* menu = g_menu_new();
-    const std::string about_label = "Sobre o " + std::string(config.product_name);
-    g_menu_append(menu, about_label.c_str(), "app.about");
-    g_menu_append(menu, "Sair", "app.quit");
-    GtkWidget* menu_button = gtk_menu_button_new();
-    gtk_menu_button_set_icon_name(GTK_MENU_BUTTON(menu_button), "open-menu-symbolic");
-    gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(menu_button), G_MENU_MODEL(menu));
-    gtk_widget_set_tooltip_text(menu_button, "Menu");
-    gtk_menu_button_set_primary(GTK_MENU_BUTTON(menu_button), TRUE);  // F10 opens it
-    g_object_unref(menu);
-    gtk_header_bar_pack_end(GTK_HEADER_BAR(header), menu_button);
-    gtk_window_set_titlebar(window_, header);
-
-    GtkEventController* shortcuts = gtk_shortcut_controller_new();
-    gtk_event_controller_set_propagation_phase(shortcuts, GTK_PHASE_CAPTURE);
-    gtk_shortcut_controller_add_shortcut(GTK_SHORTCUT_CONTROLLER(shortcuts),
-                                         gtk_shortcut_new(gtk_shortcut_trigger_parse_string("<Control>q"),
-                                                          gtk_named_action_new("app.quit")));
-    gtk_widget_add_controller(GTK_WIDGET(window_), shortcuts);
-
-    // Sizes are the web view's: the header bar comes on top of them.
-    int header_height = 0;
-    gtk_widget_measure(header, GTK_ORIENTATION_VERTICAL, -1, nullptr, &header_height, nullptr, nullptr);
-    gtk_widget_set_size_request(GTK_WIDGET(view_), static_cast<int>(options_.min_width),
-                                static_cast<int>(options_.min_height));
-    gtk_window_set_default_size(window_, static_cast<int>(options_.width),
-                                static_cast<int>(options_.height) + header_height);
-    gtk_window_set_child(window_, GTK_WIDGET(view_));
-    // The window's frame takes a theme-dependent share of the default size: once the
-    // page area has its first size, the window is grown by what it lacks.
-    gtk_widget_add_tick_callback(
-        GTK_WIDGET(view_),
-        +[](GtkWidget* view, GdkFrameClock*, gpointer self) -> gboolean {
-            auto* w = static_cast<WebWindow*>(self);
-            const int width = gtk_widget_get_width(view), height = gtk_widget_get_height(view);
-            if (width <= 0 || height <= 0) return G_SOURCE_CONTINUE;
-            const int dx = static_cast<int>(w->options_.width) - width;
-            const int dy = static_cast<int>(w->options_.height) - height;
-            if (dx != 0 || dy != 0) {
-                int default_width = 0, default_height = 0;
-                gtk_window_get_default_size(w->window_, &default_width, &default_height);
-                gtk_window_set_default_size(w->window_, default_width + dx, default_height + dy);
-            }
-            return G_SOURCE_REMOVE;
-        },
-        this, nullptr);
 
     g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                          auto* w = static_cast<WebWindow*>(self);
@@ -256,6 +240,201 @@ Status WebWindow::build() {
     return ok_status();
 }
 
+void WebWindow::build_chrome(GtkWidget* page) {
+    const config::BuildConfig& config = app_.config();
+    gtk_widget_insert_action_group(GTK_WIDGET(window_), "app", G_ACTION_GROUP(app_.gapp()));
+    install_actions();
+
+    // The standard application menu sits in the header bar.
+    GtkWidget* header = gtk_header_bar_new();
+    auto menu = GObjectPtr<GMenu>::adopt(g_menu_new());
+    auto page_section = GObjectPtr<GMenu>::adopt(g_menu_new());
+    g_menu_append(page_section.get(), "Recarregar", "win.recarregar");
+    g_menu_append_section(menu.get(), nullptr, G_MENU_MODEL(page_section.get()));
+    auto app_section = GObjectPtr<GMenu>::adopt(g_menu_new());
+    const std::string about_label = "Sobre o " + std::string(config.product_name);
+    g_menu_append(app_section.get(), about_label.c_str(), "app.about");
+    g_menu_append(app_section.get(), "Sair", "app.quit");
+    g_menu_append_section(menu.get(), nullptr, G_MENU_MODEL(app_section.get()));
+    GtkWidget* menu_button = gtk_menu_button_new();
+    gtk_menu_button_set_icon_name(GTK_MENU_BUTTON(menu_button), "open-menu-symbolic");
+    gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(menu_button), G_MENU_MODEL(menu.get()));
+    gtk_widget_set_tooltip_text(menu_button, "Menu");
+    gtk_menu_button_set_primary(GTK_MENU_BUTTON(menu_button), TRUE);  // F10 opens it
+    gtk_header_bar_pack_end(GTK_HEADER_BAR(header), menu_button);
+    gtk_window_set_titlebar(window_, header);
+
+    // The window's own keys come first, so that no page can take them.
+    GtkEventController* shortcuts = gtk_shortcut_controller_new();
+    gtk_event_controller_set_propagation_phase(shortcuts, GTK_PHASE_CAPTURE);
+    const std::pair<const char*, const char*> keys[] = {
+        {"<Control>q", "app.quit"},
+        {"F5", "win.recarregar"},
+        {"<Control>r", "win.recarregar"},
+        {"<Control><Shift>r", "win.recarregar-sem-cache"},
+        {"<Shift>F5", "win.recarregar-sem-cache"},
+        {"<Control>F5", "win.recarregar-sem-cache"},
+        {"<Control>plus", "win.aumentar"},
+        {"<Control>equal", "win.aumentar"},
+        {"<Control>KP_Add", "win.aumentar"},
+        {"<Control>minus", "win.diminuir"},
+        {"<Control>KP_Subtract", "win.diminuir"},
+        {"<Control>0", "win.tamanho-normal"},
+        {"<Control>KP_0", "win.tamanho-normal"},
+        {"<Control>KP_Insert", "win.tamanho-normal"},
+    };
+    for (const auto& [trigger, action] : keys) {
+        gtk_shortcut_controller_add_shortcut(
+            GTK_SHORTCUT_CONTROLLER(shortcuts),
+            gtk_shortcut_new(gtk_shortcut_trigger_parse_string(trigger), gtk_named_action_new(action)));
+    }
+    gtk_widget_add_controller(GTK_WIDGET(window_), shortcuts);
+
+    // The page with the window's notices over it.
+    GtkWidget* overlay = gtk_overlay_new();
+    gtk_overlay_set_child(GTK_OVERLAY(overlay), page);
+    notice_ = std::make_unique<Notice>(GTK_OVERLAY(overlay));
+
+    // Sizes are the web view's: the header bar comes on top of them.
+    int header_height = 0;
+    gtk_widget_measure(header, GTK_ORIENTATION_VERTICAL, -1, nullptr, &header_height, nullptr, nullptr);
+    gtk_widget_set_size_request(page, static_cast<int>(options_.min_width), static_cast<int>(options_.min_height));
+    gtk_window_set_default_size(window_, static_cast<int>(options_.width),
+                                static_cast<int>(options_.height) + header_height);
+    gtk_window_set_child(window_, overlay);
+    // The window's frame takes a theme-dependent share of the default size: once the
+    // page area has its first size, the window is grown by what it lacks.
+    gtk_widget_add_tick_callback(
+        page,
+        +[](GtkWidget* view, GdkFrameClock*, gpointer self) -> gboolean {
+            auto* w = static_cast<WebWindow*>(self);
+            const int width = gtk_widget_get_width(view), height = gtk_widget_get_height(view);
+            if (width <= 0 || height <= 0) return G_SOURCE_CONTINUE;
+            const int dx = static_cast<int>(w->options_.width) - width;
+            const int dy = static_cast<int>(w->options_.height) - height;
+            if (dx != 0 || dy != 0) {
+                int default_width = 0, default_height = 0;
+                gtk_window_get_default_size(w->window_, &default_width, &default_height);
+                gtk_window_set_default_size(w->window_, default_width + dx, default_height + dy);
+            }
+            return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
+}
+
+void WebWindow::install_actions() {
+    using Run = void (*)(WebWindow*);
+    const std::pair<const char*, Run> actions[] = {
+        {"recarregar", [](WebWindow* w) { w->reload(false); }},
+        {"recarregar-sem-cache", [](WebWindow* w) { w->reload(true); }},
+        {"aumentar", [](WebWindow* w) { w->zoom(+1); }},
+        {"diminuir", [](WebWindow* w) { w->zoom(-1); }},
+        {"tamanho-normal", [](WebWindow* w) { w->zoom(0); }},
+    };
+    auto group = GObjectPtr<GSimpleActionGroup>::adopt(g_simple_action_group_new());
+    for (const auto& [name, run] : actions) {
+        auto action = GObjectPtr<GSimpleAction>::adopt(g_simple_action_new(name, nullptr));
+        g_object_set_data(G_OBJECT(action.get()), "qv-janela", this);
+        g_signal_connect(action.get(), "activate", G_CALLBACK(+[](GSimpleAction* a, GVariant*, gpointer run) {
+                             auto* w = static_cast<WebWindow*>(g_object_get_data(G_OBJECT(a), "qv-janela"));
+                             if (w->view_) reinterpret_cast<Run>(run)(w);
+                         }),
+                         reinterpret_cast<gpointer>(run));
+        g_action_map_add_action(G_ACTION_MAP(group.get()), G_ACTION(action.get()));
+    }
+    gtk_widget_insert_action_group(GTK_WIDGET(window_), "win", G_ACTION_GROUP(group.get()));
+}
+
+std::string WebWindow::wanted_address() const {
+    if (const auto shown = Url::parse(committed_uri_)) {
+        if (auto wanted = load_failure::wanted_address(*shown)) return std::move(*wanted);
+    }
+    return committed_uri_;
+}
+
+void WebWindow::reload(bool bypass_cache) {
+    // On the program's failure page a reload is another attempt at the wanted page.
+    const std::string wanted = wanted_address();
+    if (wanted != committed_uri_) {
+        webkit_web_view_load_uri(view_, wanted.c_str());
+    } else if (bypass_cache) {
+        webkit_web_view_reload_bypass_cache(view_);
+    } else {
+        webkit_web_view_reload(view_);
+    }
+}
+
+void WebWindow::zoom(int direction) {
+    const double level = direction == 0 ? 1.0 : zoom::step(webkit_web_view_get_zoom_level(view_), direction);
+    webkit_web_view_set_zoom_level(view_, level);
+}
+
+bool WebWindow::on_load_failed(const char* failing_uri, const GError* error) {
+    const std::string uri = failing_uri ? failing_uri : "";
+    const auto reason = load_failure::classify(error ? g_quark_to_string(error->domain) : "", error ? error->code : 0,
+                                               platform::network_available());
+    switch (reason) {
+        case load_failure::Reason::none: return TRUE;
+        case load_failure::Reason::blocked:
+            // A top-level load of another site, stopped before its request. It goes
+            // to the browser only when the user clicked for it: a frame may try to
+            // send the page away by itself.
+            if (uri == clicked_in_frame_ || uri == page_sent_away_) platform::open_url_and_wait(uri);
+            clicked_in_frame_.clear();
+            page_sent_away_.clear();
+            return TRUE;
+        default: break;
+    }
+    const auto address = Url::parse(uri);
+    // The program's own pages do not fail for the network; nothing to stand in for.
+    if (!address || address->scheme() == asset_scheme) return FALSE;
+    show_failure(reason, uri);
+    return TRUE;
+}
+
+void WebWindow::show_failure(load_failure::Reason reason, const std::string& wanted) {
+    failed_attempts_ = wanted == failed_uri_ ? failed_attempts_ + 1 : 1;
+    failed_uri_ = wanted;
+    webkit_web_view_load_uri(view_, load_failure::page_address(reason, wanted, failed_attempts_).c_str());
+}
+
+void WebWindow::on_web_process_terminated(WebKitWebProcessTerminationReason reason) {
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || !view_) return;
+    const auto now = std::chrono::steady_clock::now();
+    const bool again = last_crash_ && now - *last_crash_ < load_failure::crash_window;
+    last_crash_ = now;
+    // Once is an accident: the page comes back at once. Twice in a row, the user
+    // decides when to try again instead of watching it loop.
+    if (again) {
+        show_failure(load_failure::Reason::page_crashed, wanted_address());
+    } else {
+        reload(false);
+    }
+}
+
+void WebWindow::on_download(WebKitDownload* download) {
+    const char* address = webkit_uri_request_get_uri(webkit_download_get_request(download));
+    const auto url = Url::parse(address ? address : "");
+    if (!url || (options_.download_filter && !options_.download_filter(*url))) {
+        webkit_download_cancel(download);
+        return;
+    }
+    std::weak_ptr<Life> life = life_;
+    save_download(download, platform::downloads_folder(), [life](Result<std::filesystem::path> saved) {
+        auto alive = life.lock();
+        if (!alive || !alive->window || !alive->window->notice_) return;
+        Notice& notice = *alive->window->notice_;
+        if (!saved) {
+            notice.show("Nao consegui baixar o arquivo: " + saved.error(), {});
+            return;
+        }
+        const std::filesystem::path file = saved.value();
+        notice.show(file.filename().string() + " baixado",
+                    {{"Abrir", [file] { (void)platform::start_opener(file.string()); }},
+                     {"Mostrar na pasta", [file] { platform::reveal_file(file); }}});
+    });
+}
+
 void WebWindow::close() {
     if (window_) gtk_window_destroy(window_);
 }
@@ -274,6 +453,11 @@ void WebWindow::on_load_changed(WebKitLoadEvent event) {
     const char* uri = webkit_web_view_get_uri(view_);
     committed_uri_ = uri ? uri : "";
     life_->document.fetch_add(1);
+    // A page of its own again: the next failure is a first one.
+    if (wanted_address() == committed_uri_) {
+        failed_uri_.clear();
+        failed_attempts_ = 0;
+    }
 }
 
 namespace {
@@ -296,42 +480,120 @@ bool WebWindow::on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDec
         return true;
     }
     const auto url = action_url(action);
-    const bool allow = url && (!options_.navigation_handler || options_.navigation_handler(*url));
-    if (allow) webkit_policy_decision_use(decision);
-    else webkit_policy_decision_ignore(decision);
+    if (!url) {
+        webkit_policy_decision_ignore(decision);
+        return true;
+    }
+    const bool gesture = webkit_navigation_action_is_user_gesture(action);
+    const NavigationVerdict verdict =
+        options_.navigation_handler ? options_.navigation_handler({*url, gesture, false}) : NavigationVerdict::stay;
+    switch (verdict) {
+        case NavigationVerdict::stay: webkit_policy_decision_use(decision); break;
+        case NavigationVerdict::stay_in_frame:
+            if (const char* shown = webkit_web_view_get_uri(view_);
+                webkit_navigation_action_is_redirect(action) && shown && url->href() == shown) {
+                // The top-level document is being redirected there: a page of the
+                // service sends the user on, which is the browser's job.
+                platform::open_url_and_wait(url->href());
+                webkit_policy_decision_ignore(decision);
+            } else if (gesture) {
+                decide_clicked_site(decision, *url);
+            } else if (top_level_rules_ready_) {
+                // A frame loads it. Should it be the top-level document, the rules stop
+                // it before its request (on_load_failed), and it goes to the browser
+                // when the page itself sent it there, not a frame of another site.
+                if (sent_by_shown_page(action)) page_sent_away_ = url->href();
+                webkit_policy_decision_use(decision);
+            } else {
+                webkit_policy_decision_ignore(decision);
+            }
+            break;
+        case NavigationVerdict::open_outside:
+            platform::open_url_and_wait(url->href());
+            webkit_policy_decision_ignore(decision);
+            break;
+        case NavigationVerdict::drop: webkit_policy_decision_ignore(decision); break;
+    }
     return true;
+}
+
+bool WebWindow::sent_by_shown_page(WebKitNavigationAction* action) const {
+    // The request names the document that asked for it; a page that hides that (no
+    // referrer) is not taken for the one shown.
+    SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(webkit_navigation_action_get_request(action));
+    const char* referrer = headers ? soup_message_headers_get_one(headers, "Referer") : nullptr;
+    const auto from = Url::parse(referrer ? referrer : "");
+    const auto shown = Url::parse(committed_uri_);
+    return from && shown && from->origin() == shown->origin() && from->origin() != "null";
+}
+
+void WebWindow::decide_clicked_site(WebKitPolicyDecision* decision, const Url& url) {
+    // The engine does not say which frame a navigation is for. A click inside a frame
+    // moves the top document's focus to that frame's element, so a click on another
+    // site's link while the focus is in a frame is that frame's business; otherwise
+    // the page itself would leave, and the site goes to the browser instead (without
+    // starting a navigation, which would cancel the page's own requests).
+    struct Pending {
+        GObjectPtr<WebKitPolicyDecision> decision;
+        std::string url;
+        std::weak_ptr<Life> life;
+    };
+    constexpr char in_frame[] =
+        "(function () { var e = document.activeElement;"
+        " return !!e && /^(IFRAME|FRAME|OBJECT|EMBED)$/.test(e.nodeName); })()";
+    webkit_web_view_evaluate_javascript(
+        view_, in_frame, -1, bridge_world, nullptr, nullptr,
+        [](GObject* view, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+            GError* error = nullptr;
+            JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+            const bool frame = value && jsc_value_to_boolean(value);
+            if (value) g_object_unref(value);
+            if (error) g_error_free(error);
+            if (frame) {
+                // Should it be a link of that frame that targets the top (_top), the
+                // rules stop it and the user's click takes it to the browser.
+                if (auto alive = pending->life.lock(); alive && alive->window)
+                    alive->window->clicked_in_frame_ = pending->url;
+                webkit_policy_decision_use(pending->decision.get());
+                return;
+            }
+            platform::open_url_and_wait(pending->url);
+            webkit_policy_decision_ignore(pending->decision.get());
+        },
+        new Pending{GObjectPtr<WebKitPolicyDecision>::share(decision), url.href(), life_});
 }
 
 void WebWindow::on_new_window(WebKitNavigationAction* action) {
     const auto url = action_url(action);
-    // A blank new window is a page writing into it itself: there is nothing to open.
-    if (!url || url->href() == "about:blank") return;
-    // The program has one window: what the decision lets through goes to the system's
-    // browser instead of a second one.
-    if (!options_.navigation_handler || options_.navigation_handler(*url)) platform::open_url_and_wait(url->href());
+    if (!url || !options_.navigation_handler) return;
+    const bool gesture = webkit_navigation_action_is_user_gesture(action);
+    // The program has one window: what may leave goes to the system's browser instead.
+    if (options_.navigation_handler({*url, gesture, true}) == NavigationVerdict::open_outside)
+        platform::open_url_and_wait(url->href());
 }
 
 void WebWindow::on_call(std::string_view message, WebKitScriptMessageReply* reply, JSCContext* context) {
     auto state = std::make_shared<Responder::State>(reply, context, life_, life_->document.load());
     Responder responder(state);
     // "<calling document's address>\n<the page's request as JSON>": the relay passes
-    // the page's text on untouched, so a receipt's data is parsed once, here.
-    const auto newline = message.find('\n');
-    const std::string_view href = message.substr(0, newline);
-    auto request = nlohmann::json::parse(newline == std::string_view::npos ? std::string_view() : message.substr(newline + 1),
-                                         nullptr, false);
-    if (request.is_object() && request.contains("id")) state->id = request["id"];
-    if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
-        responder.reject("pedido invalido");
+    // the page's text on untouched, so a receipt's data is parsed once, here. Any page
+    // can send anything; the reading is bounded and refuses what no call looks like,
+    // echoing the call's number when it could be read so that the page's promise settles.
+    auto decoded = bridge::decode_request(message);
+    if (auto* refusal = std::get_if<bridge::Refusal>(&decoded)) {
+        state->id = std::move(refusal->id);
+        responder.reject(refusal->text);
         return;
     }
-    Call call{std::move(request["cmd"].get_ref<std::string&>()), nlohmann::json::object(), responder};
-    if (auto args = request.find("args"); args != request.end() && !args->is_null()) call.args = std::move(*args);
+    auto& request = std::get<bridge::Request>(decoded);
+    state->id = std::move(request.id);
+    Call call{std::move(request.command), std::move(request.args), responder};
 
     // The caller is the top-level document that sent the call, and it must still be
     // the one the window has committed to.
     permissions::PageOrigin origin;
-    const auto page = Url::parse(href);
+    const auto page = Url::parse(request.href);
     const auto committed = Url::parse(committed_uri_);
     bool known_page = page && committed && same_origin(*page, *committed);
     if (known_page) {

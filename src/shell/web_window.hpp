@@ -4,11 +4,14 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "core/load_failure.hpp"
 #include "shell/app_impl.hpp"
+#include "shell/notice.hpp"
 
 namespace qv::shell {
 
@@ -23,25 +26,48 @@ public:
     std::string current_address() const override { return committed_uri_; }
 
     GtkWindow* gtk_window() const { return window_; }
+    WebKitWebView* web_view() const { return view_; }
     bool closed() const { return window_ == nullptr; }
     void close();
+
+    // A file that one of the window's pages hands over.
+    void on_download(WebKitDownload* download);
 
     struct Life;  // what outlives the window for late answers
 
 private:
     WebWindow(AppImpl& app, WindowOptions options);
     Status build();
+    void build_chrome(GtkWidget* page);
+    void install_actions();
     void on_call(std::string_view message, WebKitScriptMessageReply* reply, JSCContext* context);
     bool on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+    void decide_clicked_site(WebKitPolicyDecision* decision, const Url& url);
+    bool sent_by_shown_page(WebKitNavigationAction* action) const;
     void on_new_window(WebKitNavigationAction* action);
     void on_load_changed(WebKitLoadEvent event);
+    bool on_load_failed(const char* failing_uri, const GError* error);
+    void on_web_process_terminated(WebKitWebProcessTerminationReason reason);
+    void show_failure(load_failure::Reason reason, const std::string& wanted);
+    // The address the user wants to see: the page shown, or the one the program's
+    // failure page stands in for.
+    std::string wanted_address() const;
+    void reload(bool bypass_cache);
+    void zoom(int direction);
 
     AppImpl& app_;
     WindowOptions options_;
     GtkWindow* window_ = nullptr;    // owned by GTK's toplevel list
     WebKitWebView* view_ = nullptr;  // owned by the window
+    std::unique_ptr<Notice> notice_;
     std::string committed_uri_;
     std::optional<std::string> pending_start_;  // the first address, until it is loaded
+    bool top_level_rules_ready_ = false;
+    std::string clicked_in_frame_;  // the last site a click inside a frame went to
+    std::string page_sent_away_;    // the last site the page shown went to by itself
+    std::string failed_uri_;  // the address of the last failed load, and how often in a row
+    unsigned failed_attempts_ = 0;
+    std::optional<std::chrono::steady_clock::time_point> last_crash_;
     std::shared_ptr<Life> life_;
 };
 

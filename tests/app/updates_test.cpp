@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -110,6 +111,7 @@ TEST(PrepareDownload, MakesTheUpdatesFolderWithItsParents) {
         EXPECT_TRUE(fs::is_directory(data / "atualizacoes"));
         EXPECT_EQ(job.value().url.href(), "https://" + host + "/baixar/x.dmg");
         EXPECT_EQ(job.value().file_name, "Instalador.dmg");
+        EXPECT_EQ(job.value().max_stall, std::chrono::seconds(60));  // what the program waits for a stalled transfer
     }
 }
 
@@ -146,11 +148,19 @@ TEST(CleanUpdatesFolder, DeletesRegularFilesAndLinksToThemOnly) {
     qv::updates::clean_updates_folder(tmp.path() / "nao-existe");  // nothing to list: nothing done
 }
 
-// The stand-in's listener whose certificate comes from a CA nobody trusts.
-std::string untrusted_port() {
-    const char* port = std::getenv("QV_HTTPS_UNTRUSTED_PORT");
-    return port ? port : "8443";
+std::string port(const char* variable, const char* fallback) {
+    const char* value = std::getenv(variable);
+    return value ? value : fallback;
 }
+// The stand-in's listener whose certificate comes from a CA nobody trusts.
+std::string untrusted_port() { return port("QV_HTTPS_UNTRUSTED_PORT", "8443"); }
+// The stand-in's paths over plain http.
+std::string plain_port() { return port("QV_HTTPS_PLAIN_PORT", "8080"); }
+// A listener that accepts connections and never answers.
+std::string silent_port() { return port("QV_HTTPS_SILENT_PORT", "8444"); }
+// A host of somebody else's (qvharness.names.FORA), served by the same stand-in: the
+// service's file host in these tests.
+const std::string file_host = "pagamentos.example";
 
 // Downloads from the HTTPS stand-in. They run under tests/https/with-server.sh inside
 // tests/harness/in-namespace, where the service host is the local stand-in; anywhere
@@ -165,9 +175,12 @@ protected:
         write_file(folder_ / "sub" / "guardado.txt", "fica");
     }
 
-    qv::Result<std::string> download(const std::string& url, const std::string& nome) {
+    // `max_stall` shortens the program's minute so that a stalled transfer can be tested.
+    qv::Result<std::string> download(const std::string& url, const std::string& nome,
+                                     std::chrono::seconds max_stall = qv::installer::max_stall) {
         auto job = qv::updates::prepare_download(url, nome, data_.path());
         if (!job) return qv::Error{"prepare_download: " + job.error()};
+        job.value().max_stall = max_stall;
         return qv::updates::run_download(job.value());
     }
 
@@ -246,6 +259,80 @@ TEST_F(Download, FailedFetchesLeaveTheFolderEmptied) {
         EXPECT_TRUE(saved.error().starts_with(c.prefix)) << saved.error();
         EXPECT_GT(saved.error().size(), c.prefix.size()) << "no description after the prefix";
         EXPECT_NE(saved.error().find(c.detail), std::string::npos) << saved.error();
+        expect_only_the_sub_folder();
+    }
+}
+
+TEST_F(Download, FollowsRedirectsOverHttpsToTheFinalBody) {
+    const std::string service = "https://" + host;
+    const struct {
+        std::string path;
+        std::uintmax_t size;
+    } cases[] = {
+        // The service sends the download on to its file host.
+        {"/redirecionar/302?para=https://" + file_host + "/corpo/150000", 150'000},
+        {"/redirecionar/301?para=/sem-tamanho/120000", 120'000},
+        {"/redirecionar/303?para=" + service + "/corpo/110000", 110'000},
+        {"/redirecionar/307?para=/corpo/100000", 100'000},
+        {"/redirecionar/308?para=/corpo/100001", 100'001},
+        // The redirect's own body, large enough to pass for an installer, is no part of it.
+        {"/redirecionar/302?corpo=200000&para=/corpo/100000", 100'000},
+        {"/saltos/10", 100'000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto saved = download(service + c.path, "Instalador.dmg");
+        ASSERT_TRUE(saved) << saved.error();
+        EXPECT_TRUE(holds_served_bytes(folder_ / "Instalador.dmg", c.size));
+        EXPECT_EQ(listing(folder_), (std::vector<std::string>{"Instalador.dmg", "sub/"}));
+    }
+}
+
+TEST_F(Download, RefusesRedirectsAnOrdinaryClientWouldNotFollowAndWritesNothing) {
+    const std::string service = "https://" + host;
+    const std::string plain = "http://" + host + ":" + plain_port();
+    const struct {
+        std::string path, detail;
+    } cases[] = {
+        {"/saltos/11", "redirects"},
+        {"/redirecionar/302?para=" + plain + "/corpo/100000", "http"},
+        {"/redirecionar/302?corpo=200000&para=" + plain + "/corpo/100000", "http"},
+        {"/redirecionar/301?para=https://" + file_host + "/redirecionar/302?para=" + plain + "/corpo/100000", "http"},
+        // A redirect without an address ends the transfer: its body is not the installer.
+        {"/redirecionar/302?corpo=200000", "302"},
+        {"/redirecionar/300?corpo=200000", "300"},
+        {"/redirecionar/302?para=https://" + host + ":" + untrusted_port() + "/corpo/100000", "certificate"},
+        {"/redirecionar/302?para=/status/404", "404"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        write_file(folder_ / "antigo.dmg", "instalador anterior");
+        const auto saved = download(service + c.path, "Instalador.dmg");
+        ASSERT_FALSE(saved);
+        EXPECT_TRUE(saved.error().starts_with("nao consegui baixar: ")) << saved.error();
+        EXPECT_NE(saved.error().find(c.detail), std::string::npos) << saved.error();
+        expect_only_the_sub_folder();
+    }
+}
+
+TEST_F(Download, GivesUpATransferThatStopsMovingAndWritesNothing) {
+    const std::string service = "https://" + host;
+    const struct {
+        std::string url, prefix;
+    } cases[] = {
+        {service + "/parar/400000", "falhou no meio do download: "},
+        {service + "/redirecionar/302?para=https://" + file_host + "/parar/400000", "falhou no meio do download: "},
+        // Silence before the answer, and before the handshake: there is no answer yet.
+        {service + "/calar", "nao consegui baixar: "},
+        {"https://" + host + ":" + silent_port() + "/corpo/100000", "nao consegui baixar: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        write_file(folder_ / "antigo.dmg", "instalador anterior");
+        const auto saved = download(c.url, "Instalador.dmg", std::chrono::seconds(2));
+        ASSERT_FALSE(saved);
+        EXPECT_TRUE(saved.error().starts_with(c.prefix)) << saved.error();
+        EXPECT_GT(saved.error().size(), c.prefix.size()) << "no description after the prefix";
         expect_only_the_sub_folder();
     }
 }

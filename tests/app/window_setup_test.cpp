@@ -39,8 +39,10 @@ TEST(BuildConfiguration, IdentityAndDerivedAddresses) {
     EXPECT_FALSE(c.content_security_policy);
     EXPECT_EQ(c.component_settings, R"({"deep-link":{"desktop":{"schemes":["quorvane-admin"]}}})");
     EXPECT_EQ(c.default_window_icon.size(), 4096u);
-    ASSERT_EQ(c.assets.size(), 1u);
-    EXPECT_EQ(c.assets[0].path, "/index.html");
+    ASSERT_EQ(c.assets.size(), 3u);
+    EXPECT_EQ(c.assets[0].path, "/index.html");  // the page for every other path
+    EXPECT_EQ(c.assets[1].path, "/falha.html");
+    EXPECT_EQ(c.assets[2].path, "/icone.png");
 
     const std::string host(s.service_host);
     EXPECT_EQ(s.panel_url(), "https://" + host + "/app/administrador/");

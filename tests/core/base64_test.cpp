@@ -16,6 +16,8 @@ TEST(Base64Strict, AcceptsCanonicalText) {
         auto r = qv::base64::decode_strict(c.in);
         ASSERT_TRUE(r) << c.in;
         EXPECT_EQ(*r, c.out) << c.in;
+        // The size is known from the text alone, before anything is decoded.
+        EXPECT_EQ(qv::base64::decoded_size(c.in), c.out.size()) << c.in;
     }
 }
 
@@ -23,6 +25,7 @@ TEST(Base64Strict, RefusesEverythingElse) {
     for (const char* bad : {"QQ", "QUI", "QUJDQQ", "Q===", "QQ=A", "Q=QA", "QUJD\nQUJD", "QUJD QUJD", "QR==", "QUJ=",
                             "QUJD====", "-_==", "QUI=QUJD", "=QUJ", "QQ==QQ==", "\xC3\xA9QQ="}) {
         EXPECT_FALSE(qv::base64::decode_strict(bad)) << bad;
+        EXPECT_FALSE(qv::base64::decoded_size(bad)) << bad;
     }
 }
 

@@ -98,6 +98,92 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"mailto:ti@quorvane.com.br", "mailto:ti@quorvane.com.br", ""},
         ParseCase{"https:", nullptr, ""}, ParseCase{"https://", nullptr, ""}));
 
+// ---- Host names as the URL Standard reads them today (UTS #46 with its options) ----
+// Behaviours the shared conformance data predates or leaves out.
+
+std::string repeat(const std::string& s, std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+struct HostCase {
+    std::string what;
+    std::string input;
+    std::optional<std::string> host;  // nullopt: the host must not parse
+};
+
+void PrintTo(const HostCase& c, std::ostream* os) { *os << c.what; }
+
+class DomainToAscii : public testing::TestWithParam<HostCase> {};
+
+TEST_P(DomainToAscii, FollowsTheCurrentRules) {
+    const auto& c = GetParam();
+    const auto url = qv::Url::parse("https://" + c.input + "/x");
+    if (!c.host) {
+        EXPECT_FALSE(url) << "parsed with host " << url->hostname();
+        return;
+    }
+    ASSERT_TRUE(url);
+    EXPECT_EQ(url->hostname(), *c.host);
+    EXPECT_EQ(url->pathname(), "/x");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Current, DomainToAscii,
+    testing::Values(
+        // A-labels: what the Punycode stands for must itself be a valid label.
+        HostCase{"empty after the prefix", "xn--", std::nullopt},
+        HostCase{"empty, before another label", "xn--.com", std::nullopt},
+        HostCase{"empty, as the last label", "a.xn--", std::nullopt},
+        HostCase{"ASCII only", "xn--abc-", std::nullopt},
+        HostCase{"one ASCII letter", "xn--a-", std::nullopt},
+        HostCase{"decodes to a label that begins with xn--", "xn--xn---epa", std::nullopt},
+        HostCase{"the same after a valid label", "\xC3\xA9.xn--xn---epa", std::nullopt},
+        HostCase{"numbers past the last code point", "xn--99999999999", std::nullopt},
+        HostCase{"a hyphen with nothing before it is no delimiter", "xn---zca", std::nullopt},
+        HostCase{"the same beside right-to-left text (its serialisation did not parse)", "\xDE\x97" "0.xn---2ufcfeP",
+                 std::nullopt},
+        HostCase{"decodes to control characters", "xn--abc", std::nullopt},
+        HostCase{"decodes to a text that is not NFC", "xn--a-xbb", std::nullopt},
+        HostCase{"decodes to a leading combining mark", "xn--a-wbb", std::nullopt},
+        HostCase{"decodes to a capital letter (mapped, not valid)", "xn--dca", std::nullopt},
+        HostCase{"decodes to capital sharp s (mapped)", "xn--kkg", std::nullopt},
+        HostCase{"decodes to an ignored code point", "xn--kba4j", std::nullopt},
+        HostCase{"decodes to an ideographic full stop (mapped)", "xn--ab-r13a", std::nullopt},
+        HostCase{"decodes to a joiner out of context", "xn--9ca850n", std::nullopt},
+        HostCase{"capitals in the prefix and the Punycode", "XN--LS8H", "xn--ls8h"},
+        HostCase{"capitals are mapped before decoding", "xn--Bcher-kva.de", "xn--bcher-kva.de"},
+        HostCase{"decodes to a deviation character", "xn--3xa", "xn--3xa"},
+        HostCase{"decodes to ASCII that is not letter, digit or hyphen", "xn--_x-9ia", "xn--_x-9ia"},
+        HostCase{"full-width letters that map to an A-label", "\xEF\xBD\x98\xEF\xBD\x8E--ls8h", "xn--ls8h"},
+        HostCase{"full-width letters that map to invalid Punycode", "\xEF\xBD\x98\xEF\xBD\x8E--a", std::nullopt},
+        // ASCII names without A-labels are only lower-cased; empty labels stay.
+        HostCase{"empty labels", "a..b", "a..b"},
+        HostCase{"only a dot", ".", "."},
+        HostCase{"capitals", "A.B", "a.b"},
+        HostCase{"ASCII that is not letter, digit or hyphen", "a_b*c", "a_b*c"},
+        HostCase{"hyphens anywhere", "-a-.b--c", "-a-.b--c"},
+        HostCase{"xn-- not at the start of a label", "_xn--ls8h", "_xn--ls8h"},
+        // The Bidi rule spans every label once one holds right-to-left text.
+        HostCase{"a right-to-left label after a left-to-right one", "a.\xD7\x90", "a.xn--4db"},
+        HostCase{"a label that starts with a digit", "\xD7\x90.1com", std::nullopt},
+        HostCase{"the same before it", "0a.\xD7\x90", std::nullopt},
+        HostCase{"a label of digits", "1.\xD7\x90", std::nullopt},
+        HostCase{"a left-to-right label that ends in a hyphen", "a-.\xD7\x90", std::nullopt},
+        HostCase{"a left-to-right label that ends in a digit", "\xD7\x90\xD7\x91.a1", "xn--4dbc.a1"},
+        HostCase{"right-to-left text inside an A-label", "xn--4db.1com", std::nullopt},
+        HostCase{"a symbol label beside right-to-left text", "xn--4db.xn--ls8h", std::nullopt},
+        HostCase{"empty labels are not held to it", "a..\xD7\x90.", "a..xn--4db."},
+        HostCase{"European and Arabic digits together", "\xD8\xA7\xD9\xA1" "1", std::nullopt},
+        // Checks that UTS #46 leaves off here: hyphens, STD3 rules, DNS lengths.
+        HostCase{"right-to-left with hyphens in the third and fourth place", "\xD7\x90\xD7\x91--\xD7\x92", "xn-----uldeh"},
+        HostCase{"right-to-left with an underscore", "\xD7\x90_\xD7\x91", "xn--_-zhce"},
+        HostCase{"a right-to-left label longer than 63", repeat("\xD7\x90", 70), "xn--4db" + std::string(69, 'a')},
+        HostCase{"a Cyrillic label longer than 63, in capitals", repeat("\xD0\x96", 70), "xn--f1a" + std::string(69, 'a')},
+        HostCase{"a long label whose marks compose across the cut", "a" + repeat("\xCC\x81\xD0\xB6", 40),
+                 "xn--1ca20iaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa447jbabbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"}));
+
 // ---- Relative references against the panel ----
 
 struct RelativeCase {

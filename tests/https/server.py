@@ -8,21 +8,33 @@ Paths (N is a byte count; bodies repeat the bytes 0, 1, ..., 250):
                    User-Agent header or the app token anywhere in its headers
   /status/C        status C with a short body
   /cortar/N        Content-Length N, then half the bytes, then the connection closes
+  /parar/N         Content-Length N, then half the bytes, then silence (the connection
+                   stays open)
+  /calar           the request is read, then silence before any answer
   /mudo            the connection closes before any answer
+  /redirecionar/C?para=URL&corpo=N
+                   status C with Location URL (none without para) and a body of N
+                   bytes (a short text without corpo)
+  /saltos/K        a chain of K redirects (302) that ends in /corpo/100000
 
 Listens on 127.0.0.1 only: the trusted certificate on --port and, with
---untrusted-port, a certificate from a CA nobody trusts. Prints "pronto" once
-every socket listens.
+--untrusted-port, a certificate from a CA nobody trusts; with --http-port the same
+paths in plain http; with --silent-port a listener that accepts connections and never
+says a word (not even a TLS handshake). Prints "pronto" once every socket listens.
 """
 
 import argparse
 import http.server
+import socket
 import ssl
 import sys
 import threading
+import time
+from urllib.parse import parse_qs, urlsplit
 
 PERIOD = 251
 BLOCK = bytes(i % PERIOD for i in range(PERIOD * 4096))  # about 1 MiB, whole periods
+SILENCE = 600  # seconds a silent answer lasts: far longer than any client waits
 
 
 def pattern(start, size):
@@ -43,7 +55,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
     def do_GET(self):
-        parts = self.path.split("?", 1)[0].strip("/").split("/")
+        address = urlsplit(self.path)
+        query = {k: v[-1] for k, v in parse_qs(address.query).items()}
+        parts = address.path.strip("/").split("/")
         kind, arg = parts[0], (parts[1] if len(parts) > 1 else "")
         try:
             if kind == "corpo":
@@ -60,15 +74,31 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.send_short(int(arg), b"status de teste\n")
             elif kind == "cortar":
                 self.send_cut(int(arg))
+            elif kind == "parar":
+                self.send_stalled(int(arg))
+            elif kind == "calar":
+                time.sleep(SILENCE)
+                self.close_connection = True
             elif kind == "mudo":
                 self.close_connection = True
+            elif kind == "redirecionar":
+                body = bytes(pattern_bytes(int(query["corpo"]))) if "corpo" in query else b"redirecionando\n"
+                self.send_short(int(arg), body, location=query.get("para"))
+            elif kind == "saltos":
+                hops = int(arg)
+                if hops > 0:
+                    self.send_short(302, b"mais um\n", location=f"/saltos/{hops - 1}")
+                else:
+                    self.send_body(100_000)
             else:
                 self.send_short(404, b"nao existe\n")
         except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
             self.close_connection = True
 
-    def send_short(self, code, body):
+    def send_short(self, code, body, location=None):
         self.send_response(code)
+        if location is not None:
+            self.send_header("Location", location)
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
@@ -100,6 +130,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.flush()
         self.close_connection = True
 
+    def send_stalled(self, size):
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(size))
+        self.end_headers()
+        for piece in pattern(0, size // 2):
+            self.wfile.write(piece)
+        self.wfile.flush()
+        time.sleep(SILENCE)
+        self.close_connection = True
+
+
+def pattern_bytes(size):
+    return b"".join(pattern(0, size))
+
 
 class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
@@ -108,12 +153,27 @@ class Server(http.server.ThreadingHTTPServer):
         pass  # refused handshakes and clients that hang up are part of the tests
 
 
-def serve(port, cert, key):
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(cert, key)
+def serve(port, cert=None, key=None):
     server = Server(("127.0.0.1", port), Handler)
-    server.socket = context.wrap_socket(server.socket, server_side=True)
+    if cert:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(cert, key)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    return thread
+
+
+def serve_silence(port):
+    """Accepts connections and keeps them open without a word."""
+    listener = socket.create_server(("127.0.0.1", port))
+    held = []
+
+    def accept():
+        while True:
+            held.append(listener.accept()[0])
+
+    thread = threading.Thread(target=accept, daemon=True)
     thread.start()
     return thread
 
@@ -126,12 +186,18 @@ def main():
     parser.add_argument("--untrusted-port", type=int)
     parser.add_argument("--untrusted-cert")
     parser.add_argument("--untrusted-key")
+    parser.add_argument("--http-port", type=int)
+    parser.add_argument("--silent-port", type=int)
     parser.add_argument("--app-token", default="")
     args = parser.parse_args()
     Handler.app_token = args.app_token
     threads = [serve(args.port, args.cert, args.key)]
     if args.untrusted_port:
         threads.append(serve(args.untrusted_port, args.untrusted_cert, args.untrusted_key))
+    if args.http_port:
+        threads.append(serve(args.http_port))
+    if args.silent_port:
+        threads.append(serve_silence(args.silent_port))
     print("pronto", flush=True)
     for thread in threads:
         thread.join()

@@ -6,7 +6,9 @@
 #   in-namespace tests/https/with-server.sh APP_TOKEN COMMAND [ARG...]
 #
 # Port 443 serves with the namespace's own certificate; port 8443 with one from a CA
-# nobody trusts. The command sees QV_HTTPS_FIXTURE=1 and QV_HTTPS_UNTRUSTED_PORT.
+# nobody trusts; port 8080 the same paths in plain http; port 8444 accepts connections
+# and stays silent. The command sees QV_HTTPS_FIXTURE=1, QV_HTTPS_UNTRUSTED_PORT,
+# QV_HTTPS_PLAIN_PORT and QV_HTTPS_SILENT_PORT.
 set -euo pipefail
 
 if [ -z "${QV_NS_DIR:-}" ] || [ "$#" -lt 2 ]; then
@@ -32,12 +34,12 @@ openssl x509 -req -in "$work/estranha.csr" -CA "$work/estranha-ca.pem" -CAkey "$
 mkfifo "$work/pronto"
 /usr/bin/python3 "$here/server.py" --port 443 --cert "$QV_NS_DIR/leaf.pem" --key "$QV_NS_DIR/leaf.key" \
   --untrusted-port 8443 --untrusted-cert "$work/estranha.pem" --untrusted-key "$work/estranha.key" \
-  --app-token "$token" >"$work/pronto" &
+  --http-port 8080 --silent-port 8444 --app-token "$token" >"$work/pronto" &
 server=$!
 trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -rf "$work"' EXIT
 read -r -t 30 line <"$work/pronto" || true
 [ "${line:-}" = pronto ] || { echo "$0: the HTTPS stand-in did not start" >&2; exit 1; }
 
 status=0
-QV_HTTPS_FIXTURE=1 QV_HTTPS_UNTRUSTED_PORT=8443 "$@" || status=$?
+QV_HTTPS_FIXTURE=1 QV_HTTPS_UNTRUSTED_PORT=8443 QV_HTTPS_PLAIN_PORT=8080 QV_HTTPS_SILENT_PORT=8444 "$@" || status=$?
 exit "$status"

@@ -60,7 +60,9 @@
         resultado.erro = descrever(erro);
       }
       try {
-        await relatar(resultado);
+        // A navigation the code started (a download, say) can leave this request's
+        // promise unsettled although the report arrived: the loop must not wait on it.
+        await Promise.race([relatar(resultado), pausa(5000)]);
       } catch (e) {
         // The page is going away; the test's wait runs out.
       }

@@ -33,6 +33,7 @@ import http.server
 import itertools
 import json
 import re
+import select
 import socket
 import ssl
 import threading
@@ -92,6 +93,15 @@ def installer_digest(size, algorithm="sha256"):
     return digest.hexdigest()
 
 
+def _client_gone(handler):
+    """True when the client has closed a connection on which it waits for an answer: it
+    sends nothing more before that answer, so anything readable is the end."""
+    try:
+        return bool(select.select([handler.connection], [], [], 0)[0])
+    except (OSError, ValueError):
+        return True
+
+
 class PageError(Exception):
     """Code run in the page threw, or its promise was rejected; args[0] is what it gave."""
 
@@ -103,9 +113,9 @@ class _Static:
 
 
 class _Download:
-    def __init__(self, size, status, cut_after, chunk_delay, delay):
+    def __init__(self, size, status, cut_after, chunk_delay, delay, headers):
         self.size, self.status, self.cut_after = size, status, cut_after
-        self.chunk_delay, self.delay = chunk_delay, delay
+        self.chunk_delay, self.delay, self.headers = chunk_delay, delay, dict(headers or {})
 
 
 class _Handler(http.server.BaseHTTPRequestHandler):
@@ -127,7 +137,19 @@ class _Server(http.server.ThreadingHTTPServer):
 
     def __init__(self, address, standin, tls):
         self.standin, self.tls = standin, tls
+        self.connections = set()  # open client sockets, so that a stop really stops
+        self.connections_lock = threading.Lock()
         super().__init__(address, _Handler)
+
+    def drop_connections(self):
+        """Closes every open connection: a client keeping one alive must not be
+        served by a service that has stopped."""
+        with self.connections_lock:
+            for connection in self.connections:
+                try:
+                    connection.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass
 
     def finish_request(self, request, client_address):
         # The TLS handshake happens here, in the request's own thread, so that one
@@ -140,9 +162,13 @@ class _Server(http.server.ThreadingHTTPServer):
             except (OSError, ssl.SSLError) as error:
                 self.standin._note_error(f"TLS: {error}")
                 return
+        with self.connections_lock:
+            self.connections.add(request)
         try:
             super().finish_request(request, client_address)
         finally:
+            with self.connections_lock:
+                self.connections.discard(request)
             if self.tls is not None:
                 request.close()
 
@@ -176,6 +202,8 @@ class StandIn:
     # ---- life -------------------------------------------------------------------------
 
     def start(self):
+        """Starts serving; after stop() this is the service coming back."""
+        self._stopping.clear()
         https_port, http_port = self._ports
         for port, tls in ((https_port, self._tls), (http_port, None)):
             server = _Server((self._address, port), self, tls)
@@ -193,6 +221,7 @@ class StandIn:
         for server in self._servers:
             server.shutdown()
             server.server_close()
+            server.drop_connections()
         for thread in self._threads:
             thread.join()
         self._servers, self._threads = [], []
@@ -225,7 +254,8 @@ class StandIn:
         base = f"https://{self.service_host}/baixar/"
         return {"versao": version,
                 "mac": {"url": base + arquivo + ".dmg", "arquivo": arquivo + ".dmg"},
-                "windows": {"url": base + arquivo + ".exe", "arquivo": arquivo + ".exe"}}
+                "windows": {"url": base + arquivo + ".exe", "arquivo": arquivo + ".exe"},
+                "linux": {"url": base + arquivo + ".deb", "arquivo": arquivo + ".deb"}}
 
     def set_version_document(self, document, status=200, delay=0.0):
         """A dict or list is sent as JSON; text or bytes are sent exactly as given."""
@@ -233,13 +263,15 @@ class StandIn:
         self.set_response(None, "/baixar/versao-admin.json", body, status,
                           content_type="application/json", delay=delay)
 
-    def set_download(self, path, size, status=200, cut_after=None, chunk_delay=0.0, delay=0.0, host=None):
+    def set_download(self, path, size, status=200, cut_after=None, chunk_delay=0.0, delay=0.0, host=None,
+                     headers=None):
         """Serve `size` bytes of installer_bytes at `path` (of every host unless `host`).
         cut_after: announce `size` but drop the connection after that many bytes;
         chunk_delay: seconds between 64 KiB chunks; delay: seconds before the headers;
+        headers: more response headers (Content-Disposition, say);
         a status of 400 or above sends a short text instead of the bytes."""
         with self._lock:
-            self._routes[(host, path)] = _Download(size, status, cut_after, chunk_delay, delay)
+            self._routes[(host, path)] = _Download(size, status, cut_after, chunk_delay, delay, headers)
 
     # ---- what it saw ------------------------------------------------------------------
 
@@ -351,6 +383,8 @@ class StandIn:
         handler.send_header("Content-Type", "application/octet-stream")
         handler.send_header("Content-Length", str(route.size))
         handler.send_header("Cache-Control", "no-store")
+        for name, value in route.headers.items():
+            handler.send_header(name, value)
         handler.end_headers()
         if handler.command == "HEAD":
             return
@@ -403,7 +437,11 @@ class StandIn:
                     left = deadline - time.monotonic()
                     if command or left <= 0 or self._stopping.is_set():
                         break
-                    self._lock.wait(left)
+                    # A page that starts a navigation cancels its requests: a command
+                    # must not go to a poll nobody waits for any more.
+                    if _client_gone(handler):
+                        return
+                    self._lock.wait(min(left, 0.25))
                 if command:
                     self._commands.remove(command)
             if command is None:

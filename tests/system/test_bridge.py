@@ -23,6 +23,71 @@ with open({log!r}, "a") as log:
 """
 
 
+# Hostile calls made through the page's own bridge. Each entry: what it is, the code
+# that makes the call (a promise), and what the page gets on a granted page and on a
+# page that may not call ("recusa" stands for that page's refusal of the command).
+# Every one of them must settle.
+DEEP = "(n) => { let v = 0; for (let i = 0; i < n; i++) v = [v]; return v; }"
+HOSTILE_CALLS = [
+    ("100,000 levels of nesting", f"invoke('versao_do_app', {{x: ({DEEP})(100000)}})",
+     "argumentos invalidos: ", "argumentos invalidos: "),
+    ("1,000 levels of nesting", f"invoke('versao_do_app', {{x: ({DEEP})(1000)}})",
+     "pedido invalido", "pedido invalido"),
+    ("50 MB of data", "invoke('imprimir_termica', {impressora: 'Caixa', dados: 'A'.repeat(50 * 1024 * 1024)})",
+     "pedido invalido", "pedido invalido"),
+    ("a 2 MiB receipt is still a call", "invoke('imprimir_termica', "
+     "{impressora: 'Caixa', dados: btoa('x'.repeat(2 * 1024 * 1024)), titulo: 'Recibo'})",
+     2 * 1024 * 1024, "recusa"),
+    ("a lone high surrogate", "invoke('versao_do_app', {titulo: 'a\\ud800b'})", "pedido invalido", "pedido invalido"),
+    ("a lone low surrogate in the name", "invoke('versao_do_app\\udc00', {})", "pedido invalido", "pedido invalido"),
+    ("a valid surrogate pair", "invoke('versao_do_app', {titulo: '\\ud83d\\ude00'})", VERSION, "recusa"),
+    ("an address line inside an argument",
+     f"invoke('versao_do_app', {{x: 'https://{names.SERVICE}/pagina\\n{{\"id\":1}}'}})", VERSION, "recusa"),
+    ("a number as arguments", "invoke('versao_do_app', 5)",
+     "argumentos de versao_do_app devem ser um objeto", "recusa"),
+    ("a text as arguments", "invoke('imprimir_termica', 'Caixa')",
+     "argumentos de imprimir_termica devem ser um objeto", "recusa"),
+    ("an array as arguments", "invoke('abrir_fila', ['Caixa'])", "argumentos de abrir_fila devem ser um objeto", "recusa"),
+    ("null as arguments", "invoke('versao_do_app', null)", VERSION, "recusa"),
+    ("arguments under __proto__", "invoke('imprimir_termica', "
+     "JSON.parse('{\"__proto__\": {\"impressora\": \"Caixa\", \"dados\": \"QUJD\"}}'))",
+     "argumento obrigatorio ausente: impressora", "recusa"),
+    ("__proto__ as the command", "invoke('__proto__', {})", "comando __proto__ nao permitido nesta pagina",
+     "comando __proto__ nao permitido nesta pagina"),
+    ("constructor as the command", "invoke('constructor', {constructor: {prototype: 1}})",
+     "comando constructor nao permitido nesta pagina", "comando constructor nao permitido nesta pagina"),
+    ("arguments that refer to themselves", "invoke('versao_do_app', (() => { const a = {}; a.a = a; return a; })())",
+     "argumentos invalidos: ", "argumentos invalidos: "),
+]
+
+# Events sent straight to the bridge's relay, past the page's bridge: what the answer
+# event carries. The first is the message that used to crash the program.
+RAW_DEEP_NUMBER = "'{\"id\":' + '['.repeat(100000) + ']'.repeat(100000) + ',\"cmd\":\"versao_do_app\"}'"
+RAW_EVENTS = [
+    ("a number nested 100,000 deep", RAW_DEEP_NUMBER, {"id": None, "ok": False, "erro": "pedido invalido"}),
+    ("a forged address line",
+     f"'https://{names.SERVICE}/pagina\\n' + JSON.stringify({{id: 'forjado', cmd: 'versao_do_app', args: {{}}}})",
+     {"id": None, "ok": False, "erro": "pedido invalido"}),
+    ("a number that is an object", "'{\"id\":{\"a\":1},\"cmd\":\"versao_do_app\"}'",
+     {"id": None, "ok": False, "erro": "pedido invalido"}),
+    ("a number given as text", "'{\"id\":\"texto\",\"cmd\":\"versao_do_app\"}'", "texto"),
+]
+
+# Sends one raw event and waits for the next answer event; calls are made one at a time.
+SEND_RAW = """
+const resposta = new Promise(ok => {
+  const ouvir = e => { document.removeEventListener("qv-ponte-resposta", ouvir); ok(JSON.parse(e.detail)); };
+  document.addEventListener("qv-ponte-resposta", ouvir);
+});
+document.dispatchEvent(new CustomEvent("qv-ponte-pedido", { detail: %s }));
+return await resposta;"""
+
+# What a call gives, as a value the test can compare: {"valor": ...} or {"erro": ...}.
+SETTLE = """
+const invoke = (c, a) => __QUORVANE__.invoke(c, a);
+try { return { valor: await (%s) }; } catch (e) { return { erro: typeof e === "string" ? e : "nao texto: " + e }; }"""
+
+
 def refusal(command):
     return f"comando {command} nao permitido nesta pagina"
 
@@ -93,6 +158,58 @@ class BridgeTest(unittest.TestCase):
                                     "resposta": "nenhuma"})
             # The granted page itself still may.
             self.assertEqual(h.run_js(CALL_VERSION), VERSION)
+            self.assertEqual(h.quit(), 0)
+
+    def test_every_hostile_call_settles_and_the_program_lives_on(self):
+        with Harness(stand_ins={"lp": "#!/bin/sh\ncat >/dev/null\n"}) as h:
+            h.start_program()
+            h.wait_report("carregou")
+            for address, granted in [(f"https://{names.SERVICE}/pagina", True), (f"https://{names.LOJA}/pagina", False)]:
+                h.run_js(f"setTimeout(() => {{ location.href = {address!r}; }}, 300)")
+                h.wait_report("carregou", href=address)
+                for what, call, on_granted, elsewhere in HOSTILE_CALLS:
+                    with self.subTest(address=address, call=what):
+                        expected = on_granted if granted else elsewhere
+                        if expected == "recusa":
+                            expected = refusal(call.split("'")[1])
+                        got = h.run_js(SETTLE % call, timeout=120)
+                        if isinstance(expected, str) and expected.endswith(": "):
+                            self.assertTrue(got.get("erro", "").startswith(expected), got)
+                        elif isinstance(expected, str) and expected != VERSION:
+                            self.assertEqual(got, {"erro": expected})
+                        else:
+                            self.assertEqual(got, {"valor": expected})
+                for what, detail, answer in RAW_EVENTS:
+                    with self.subTest(address=address, event=what):
+                        if answer == "texto":
+                            answer = ({"id": "texto", "ok": True, "valor": VERSION} if granted else
+                                      {"id": "texto", "ok": False, "erro": refusal("versao_do_app")})
+                        self.assertEqual(h.run_js(SEND_RAW % detail, timeout=120), answer)
+                # Still there, and an ordinary call is answered as before.
+                self.assertIsNone(h.program.poll())
+                if granted:
+                    self.assertEqual(h.run_js(CALL_VERSION), VERSION)
+                else:
+                    with self.assertRaises(PageError) as refused:
+                        h.run_js(CALL_VERSION)
+                    self.assertEqual(refused.exception.args[0], refusal("versao_do_app"))
+            self.assertEqual(h.quit(), 0)
+
+    def test_a_frame_of_the_same_origin_calls_through_its_parent(self):
+        frame = f"https://{names.SERVICE}/quadro"
+        page = f"""<!doctype html><html><body><iframe src="{frame}"></iframe>
+            <script src="/__qv/driver.js"></script></body></html>"""
+        with Harness() as h:
+            h.service.set_page(names.SERVICE, "/app/administrador/", page)
+            h.start_program()
+            inner = h.wait_report("carregou", href=frame)
+            h.wait_report("carregou", href=f"https://{names.SERVICE}/app/administrador/")
+            # The scripts of the program run in the top document only; a frame of the
+            # same origin reaches its parent's bridge as any same-origin script may.
+            seen = h.run_js("""
+                return { propria: typeof __QUORVANE__, topo: window.top === window,
+                         versao: await parent.__QUORVANE__.invoke("versao_do_app", {}) };""", page=inner["pagina"])
+            self.assertEqual(seen, {"propria": "undefined", "topo": False, "versao": VERSION})
             self.assertEqual(h.quit(), 0)
 
     def test_arguments_are_checked_before_a_command_runs(self):

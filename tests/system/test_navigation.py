@@ -2,6 +2,7 @@
 the system's opener and the window stays where it was. Runs inside
 tests/harness/in-namespace."""
 
+import json
 import sys
 import time
 import unittest
@@ -60,7 +61,7 @@ class NavigationTest(unittest.TestCase):
             self.assertEqual(len(h.x("xdotool", "search", "--onlyvisible", "--name", "^Quorvane").split()), 1)
             self.assertEqual(h.quit(), 0)
 
-    def test_script_opened_windows_and_frames_are_judged_too(self):
+    def test_script_opened_windows_are_judged_too(self):
         with Harness() as h:
             h.start_program()
             h.wait_report("carregou")
@@ -73,9 +74,6 @@ class NavigationTest(unittest.TestCase):
                 # The program has one window: a service page asked for in a new one opens outside.
                 ("window.open on the service", opener_button.format(f"https://{names.SERVICE}/baixar/"), "#abrir",
                  f"https://{names.SERVICE}/baixar/"),
-                ("a frame of a foreign host",
-                 f"const f = document.createElement('iframe'); f.src = 'https://{names.FORA}/quadro';"
-                 "document.body.appendChild(f);", None, f"https://{names.FORA}/quadro"),
             ]
             for count, (what, code, click, address) in enumerate(cases, start=1):
                 with self.subTest(what):
@@ -106,6 +104,95 @@ class NavigationTest(unittest.TestCase):
                     h.run_js(f"setTimeout(() => {{ location.href = {address!r}; }}, 500)")
                     h.wait_report("carregou", href=address)
             self.assertEqual(h.opened(), [])
+            self.assertEqual(h.quit(), 0)
+
+    def test_frames_of_other_sites_load_in_place_and_open_nothing_by_themselves(self):
+        frame = f"https://{names.FORA}/quadro"
+        page = f"""<!doctype html><html><body>
+            <iframe id="quadro" src="{frame}" style="width:600px;height:300px"></iframe>
+            <script src="/__qv/driver.js"></script></body></html>"""
+        # The frame's links fill it, so that a click in the middle of the frame hits one.
+        link_page = f"""<!doctype html><html><body style="margin:0">
+            <a id="ir" href="https://{names.FORA}/dentro" target="{{target}}"
+               style="display:block;height:300px;font-size:40px">ir</a>
+            <script src="/__qv/driver.js"></script></body></html>"""
+        with Harness() as h:
+            h.service.set_page(names.SERVICE, "/app/administrador/", page)
+            h.service.set_driver_page(names.FORA, "/quadro")
+            h.service.set_driver_page(names.FORA, "/outro")
+            h.service.set_driver_page(names.FORA, "/dentro")
+            h.service.set_page(names.FORA, "/no-quadro", link_page.format(target="_self"))
+            h.service.set_page(names.FORA, "/para-o-topo", link_page.format(target="_top"))
+            h.start_program()
+            inner = h.wait_report("carregou", href=frame)
+            h.wait_report("carregou", href=PANEL)
+            self.assertFalse(inner["topo"])
+
+            # The frame goes on by itself: in place.
+            h.run_js(f"location.href = 'https://{names.FORA}/outro'", page=inner["pagina"])
+            inner = h.wait_report("carregou", href=f"https://{names.FORA}/outro")
+            # It tries to send the whole window away without a click: nothing happens.
+            h.run_js(f"try {{ top.location.href = 'https://{names.FORA}/tomar'; }} catch (e) {{}}",
+                     page=inner["pagina"])
+            time.sleep(2)
+            self.assertEqual(h.opened(), [])
+            self.assert_stays(h)
+
+            # A click on a link of the frame that stays in the frame: in place.
+            h.run_js(f"location.href = 'https://{names.FORA}/no-quadro'", page=inner["pagina"])
+            time.sleep(1.5)
+            h.click_element("#quadro")
+            h.wait_report("carregou", href=f"https://{names.FORA}/dentro")
+            self.assertEqual(h.opened(), [])
+            self.assert_stays(h)
+
+            # A click on a frame's link that targets the top: to the browser.
+            h.run_js("document.getElementById('quadro').src = "
+                     f"'https://{names.FORA}/para-o-topo'")
+            time.sleep(1.5)
+            h.click_element("#quadro")
+            self.assertEqual(h.wait_opened(1), [[f"https://{names.FORA}/dentro"]])
+            self.assert_stays(h)
+            self.assertEqual(h.service.requests(host=names.FORA, path="/tomar"), [])
+            self.assertEqual(h.quit(), 0)
+
+    def test_only_web_addresses_the_user_asked_for_leave_as_new_windows(self):
+        with Harness() as h:
+            h.start_program()
+            h.wait_report("carregou")
+            targets = [
+                ("file:///etc/hosts", False),
+                ("data:text/html,oi", False),
+                ("about:blank", False),
+                ("quorvane-app://localhost/index.html", False),
+                ("http://localhost:631/admin", False),
+                ("http://127.0.0.1/", False),
+                ("blob", False),
+                (f"https://{names.FORA}/janela", True),
+                (f"https://{names.SERVICE}/baixar/", True),
+            ]
+            expected = []
+            for target, leaves in targets:
+                with self.subTest(target):
+                    address = ("URL.createObjectURL(new Blob(['oi'], {type: 'text/html'}))" if target == "blob"
+                               else json.dumps(target))
+                    h.run_js("document.getElementById('abrir')?.remove();"
+                             "const b = document.createElement('button'); b.id = 'abrir'; b.textContent = 'abrir';"
+                             "b.style = 'position:fixed;top:200px;left:200px;width:200px;height:80px';"
+                             f"b.onclick = () => window.open({address}, '_blank'); document.body.appendChild(b);")
+                    h.click_element("#abrir")
+                    if leaves:
+                        expected.append([target])
+                        self.assertEqual(h.wait_opened(len(expected)), expected)
+                    else:
+                        time.sleep(1)
+                        self.assertEqual(h.opened(), expected)
+                    self.assert_stays(h)
+            # Without a click a page opens nothing (the engine keeps such windows shut too).
+            h.run_js(f"setTimeout(() => window.open('https://{names.FORA}/sozinha', '_blank'), 100)")
+            time.sleep(1.5)
+            self.assertEqual(h.opened(), expected)
+            self.assertEqual(len(h.x("xdotool", "search", "--onlyvisible", "--name", "^Quorvane").split()), 1)
             self.assertEqual(h.quit(), 0)
 
 

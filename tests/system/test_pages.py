@@ -9,7 +9,6 @@ is sent through it: every test host resolves to 127.0.0.1.
 
 import json
 import os
-import subprocess
 import sys
 import tempfile
 import time
@@ -18,6 +17,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
 from qvharness import Harness, names  # noqa: E402
+from qvharness.network import Connection  # noqa: E402
 
 PANEL = f"https://{names.SERVICE}/app/administrador/"
 BUTTON_TEXT = "\u2190 Voltar"
@@ -96,34 +96,6 @@ def go(h, url):
     """Sends the window's current page to `url`; returns the new page's report."""
     h.run_js(f"setTimeout(() => {{ location.href = {json.dumps(url)}; }}, 50)")
     return h.wait_report("carregou", href=url)
-
-
-class Connection:
-    """The namespace's default route, which the engine reads as being online."""
-
-    @staticmethod
-    def _ip(*args):
-        return subprocess.run(["ip", "route", *args, "default", "dev", "qv0"], capture_output=True, text=True)
-
-    @classmethod
-    def up(cls):
-        done = cls._ip("replace")
-        if done.returncode != 0:
-            raise RuntimeError(f"ip route replace default: {done.stderr}")
-
-    @classmethod
-    def down(cls):
-        cls._ip("del")  # no route is fine too
-
-    @staticmethod
-    def wait_engine(h, online, timeout=15.0):
-        """Waits until the current page sees the state (the engine passes a change on
-        after a few seconds)."""
-        deadline = time.monotonic() + timeout
-        while h.run_js("return navigator.onLine") is not online:
-            if time.monotonic() > deadline:
-                raise TimeoutError(f"navigator.onLine never became {online}")
-            time.sleep(0.2)
 
 
 def shorthand(name):

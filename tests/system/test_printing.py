@@ -4,11 +4,14 @@ of a private CUPS scheduler, prints through it, and opens a printer's queue.
 The scheduler (tests/cups/cups_fixture.py) runs beside the program in the test's
 namespace; its raw queues print to loopback listeners that keep every byte, and the
 program's lp and lpstat reach it through CUPS_SERVER in the program's environment.
+The broken-pipe case needs no scheduler: a stand-in lp leaves without reading.
 Runs inside tests/harness/in-namespace (as CTest does).
 """
 
+import errno
 import json
 import os
+import signal
 import subprocess
 import sys
 import unittest
@@ -18,7 +21,7 @@ HERE = Path(__file__).resolve()
 sys.path.insert(0, str(HERE.parents[1] / "harness"))
 sys.path.insert(0, str(HERE.parents[1] / "cups"))
 from cups_fixture import DEFAULT_QUEUE, RECEIPT_QUEUE, CupsFixture  # noqa: E402
-from qvharness import Harness, PageError  # noqa: E402
+from qvharness import VERSION, Harness, PageError  # noqa: E402
 
 RECEIPT_PATH = "/recibo.bin"
 TWO_MIB = 2 * 1024 * 1024
@@ -114,6 +117,41 @@ class PrintingFromThePage(unittest.TestCase):
         with self.assertRaises(PageError) as refused:
             invoke(self.h, "abrir_fila", {"impressora": "-x"})
         self.assertEqual(str(refused.exception), "nome de impressora invalido")
+
+
+# An lp that leaves at once without reading a byte, noting first whether the
+# broken-pipe signal is ignored in it.
+LP_GONE = """#!/bin/sh
+grep '^SigIgn:' /proc/$$/status > "$HOME/lp-sinais"
+exit 1
+"""
+
+
+def ignores_broken_pipe(status_line):
+    """Whether a /proc status line "SigIgn:\t<hex mask>" has SIGPIPE in it."""
+    return bool(int(status_line.split()[1], 16) & (1 << (signal.SIGPIPE - 1)))
+
+
+class BrokenPipeFromThePage(unittest.TestCase):
+    def test_an_lp_that_leaves_without_reading_costs_the_page_one_error(self):
+        with Harness(stand_ins={"lp": LP_GONE}) as h:
+            h.start_program()
+            h.wait_report("carregou")
+            # More than a pipe holds, so the program is still writing when lp is gone.
+            with self.assertRaises(PageError) as refused:
+                h.run_js("return await __QUORVANE__.invoke('imprimir_termica', "
+                         "{impressora: 'Caixa', dados: btoa('\\x1b'.repeat(2 * 1024 * 1024))})", timeout=120)
+            error = refused.exception.args[0]
+            self.assertTrue(error == f"lp: {os.strerror(errno.EPIPE)} (os error {errno.EPIPE})"
+                            or error.startswith("a impressora recusou: "), error)
+            # The program ignores the signal, and lp had it back as the default.
+            status = Path(f"/proc/{h.program.pid}/status").read_text().splitlines()
+            self.assertTrue(ignores_broken_pipe(next(line for line in status if line.startswith("SigIgn:"))))
+            self.assertFalse(ignores_broken_pipe((h.home / "lp-sinais").read_text()))
+            # And it goes on answering.
+            self.assertIsNone(h.program.poll())
+            self.assertEqual(invoke(h, "versao_do_app", {}), VERSION)
+            self.assertEqual(h.quit(), 0)
 
 
 if __name__ == "__main__":

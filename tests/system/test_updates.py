@@ -18,6 +18,9 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "harness"))
 from qvharness import VERSION, Harness, installer_bytes, names  # noqa: E402
 
 TOKEN = os.environ.get("QV_APP_TOKEN", "QVADM-2f8c71d9")
+# The version document's entry for the system the program was built for.
+ENTRY = "linux"
+OTHER_ENTRIES = ("mac", "windows")
 DOCUMENT = "/baixar/versao-admin.json"
 DOWNLOADS_PAGE = f"https://{names.SERVICE}/baixar/"
 WATCHER = Path(os.environ.get("QV_BUILD_DIR", ".")) / "src" / "config" / "generated" / "web" / "vigia.js"
@@ -143,7 +146,7 @@ class UpdateWatcherTest(unittest.TestCase):
         def prepare(service):
             nonlocal document, installer
             document = service.version_document("0.1.8")
-            installer = "/baixar/" + document["mac"]["arquivo"]
+            installer = "/baixar/" + document[ENTRY]["arquivo"]
             # A pause before the answer, so that the running state can be seen.
             service.set_download(installer, size, delay=1.5)
             service.set_version_document(document)
@@ -158,16 +161,18 @@ class UpdateWatcherTest(unittest.TestCase):
 
         [[path]] = h.wait_opened(1)
         saved = Path(path)
-        self.assertEqual(saved.name, document["mac"]["arquivo"])
+        self.assertEqual(saved.name, document[ENTRY]["arquivo"])
         self.assertEqual(saved.parent.name, "atualizacoes")
         self.assertTrue(saved.is_relative_to(h.home), path)
         self.assertEqual(saved.read_bytes(), installer_bytes(size))
 
-        # One request, without the web view's user agent or the token; the macOS entry.
+        # One request, without the web view's user agent or the token; this system's
+        # entry, although the user agent says "Macintosh".
         [download] = h.service.requests(path=installer)
         self.assertIsNone(download.user_agent)
         self.assertNotIn(TOKEN, json.dumps(download.headers))
-        self.assertEqual(h.service.requests(path="/baixar/" + document["windows"]["arquivo"]), [])
+        for other in OTHER_ENTRIES:
+            self.assertEqual(h.service.requests(path="/baixar/" + document[other]["arquivo"]), [])
         self.assertEqual(h.run_js('return sessionStorage.getItem("qv:atualizando")'), "0.1.8")
         self.assertEqual(h.run_js("return [__registros, __rejeicoes]"), [[], []])
 
@@ -178,7 +183,7 @@ class UpdateWatcherTest(unittest.TestCase):
         def prepare(service):
             nonlocal installer
             document = service.version_document("0.1.8")
-            installer = "/baixar/" + document["mac"]["arquivo"]
+            installer = "/baixar/" + document[ENTRY]["arquivo"]
             service.set_download(installer, 500_000, status=404)
             service.set_version_document(document)
 
@@ -231,8 +236,10 @@ class UpdateWatcherTest(unittest.TestCase):
             "<html>fora do ar</html>",
             "[]",
             '"0.1.9"',
-            {"versao": "0.1.9", "windows": other["windows"]},  # no entry for this platform
-            {"mac": other["mac"], "windows": other["windows"]},
+            # No entry for this system: the others are not offered in its place.
+            {"versao": "0.1.9", "windows": other["windows"]},
+            {"versao": "0.1.9", "mac": other["mac"], "windows": other["windows"]},
+            {"mac": other["mac"], "windows": other["windows"], "linux": other["linux"]},
             {**other, "versao": ""},
         ]
         for document in broken:

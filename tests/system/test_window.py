@@ -80,10 +80,10 @@ class WindowTest(unittest.TestCase):
         with Harness() as h:
             h.start_program()
             h.wait_report("carregou")
-            # F10 opens the application menu; its first entry is the About panel.
+            # F10 opens the application menu; the About panel follows "Recarregar".
             h.key("F10")
             time.sleep(0.5)
-            h.x("xdotool", "key", "Return")
+            h.x("xdotool", "key", "Down", "Return")
             about = None
             deadline = time.monotonic() + 10
             while about is None and time.monotonic() < deadline:

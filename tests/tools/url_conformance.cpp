@@ -4,8 +4,11 @@
 //
 // Each FILE is either the parsing cases (urltestdata.json: input, base, and the
 // expected attributes or "failure") or the host cases (toascii.json: input and output,
-// null output meaning failure). Every failing case is printed with its details; the
-// last line is "N passed, M failed", and the exit status is non-zero on any failure.
+// null output meaning failure), in the format the web-platform-tests publish: a base
+// of null (or none) means no base, keys the runner does not know are left alone. Every
+// failing case is printed with its details, and so is a case that does not have the
+// published shape (it counts as failed; the run goes on); the last line is
+// "N passed, M failed", and the exit status is non-zero on any failure.
 
 #include "core/url.hpp"
 
@@ -15,6 +18,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -104,11 +108,26 @@ std::string replace_lone_surrogates(const std::string& text) {
     return out;
 }
 
+// Why a case does not have the published shape, or nothing.
+std::optional<std::string> malformed_parsing_case(const json& c) {
+    if (!c.contains("input") || !c["input"].is_string()) return "no text \"input\"";
+    if (c.contains("base") && !c["base"].is_null() && !c["base"].is_string()) return "\"base\" is neither null nor a text";
+    if (c.contains("failure") && !c["failure"].is_boolean()) return "\"failure\" is not true or false";
+    if (c.contains("relativeTo") && !c["relativeTo"].is_string()) return "\"relativeTo\" is not a text";
+    for (const char* name : {"href", "origin", "protocol", "username", "password", "host", "hostname", "port",
+                             "pathname", "search", "hash"}) {
+        if (c.contains(name) && !c[name].is_string()) return std::string("\"") + name + "\" is not a text";
+    }
+    if (!c.value("failure", false) && !c.contains("href")) return "neither \"failure\" nor \"href\"";
+    return std::nullopt;
+}
+
 void run_parsing_case(const json& c, Tally& tally) {
     const std::string input = c.at("input").get<std::string>();
     const bool has_base = c.contains("base") && c.at("base").is_string();
     const std::string base_text = has_base ? c.at("base").get<std::string>() : std::string();
     const bool expect_failure = c.value("failure", false);
+    const std::string relative_to = c.value("relativeTo", std::string());
 
     std::ostringstream problems;
     std::optional<qv::Url> base;
@@ -123,6 +142,17 @@ void run_parsing_case(const json& c, Tally& tally) {
     if (expect_failure || base_failed) {
         if (!expect_failure) problems << "  base did not parse\n";
         else if (url) problems << "  expected failure, got " << quoted(url->href()) << "\n";
+        // A failure without a base may still parse against one: "any-base" against any,
+        // "non-opaque-path-base" only against a base without an opaque path, and
+        // without relativeTo against none. about:blank, whose path is opaque, tells them apart.
+        if (expect_failure && !has_base) {
+            const auto blank = qv::Url::parse("about:blank");
+            const auto against_blank = qv::Url::parse(input, &*blank);
+            if (relative_to == "any-base" && !against_blank)
+                problems << "  expected to parse against about:blank (relativeTo any-base), got failure\n";
+            if (relative_to != "any-base" && against_blank)
+                problems << "  expected failure against about:blank, got " << quoted(against_blank->href()) << "\n";
+        }
     } else if (!url) {
         problems << "  expected " << quoted(c.value("href", "")) << ", got failure\n";
     } else {
@@ -150,6 +180,12 @@ void run_parsing_case(const json& c, Tally& tally) {
     std::cout << "FAIL input " << quoted(input);
     if (has_base) std::cout << " base " << quoted(base_text);
     std::cout << "\n" << text;
+}
+
+std::optional<std::string> malformed_host_case(const json& c) {
+    if (!c.contains("input") || !c["input"].is_string()) return "no text \"input\"";
+    if (!c["output"].is_null() && !c["output"].is_string()) return "\"output\" is neither null nor a text";
+    return std::nullopt;
 }
 
 void run_host_case(const json& c, Tally& tally) {
@@ -205,10 +241,22 @@ bool run_file(const std::string& path, Tally& total) {
         std::cout << "cannot parse " << path << ": " << e.what() << "\n";
         return false;
     }
+    if (!cases.is_array()) {
+        std::cout << "cannot read " << path << ": not an array of cases\n";
+        return false;
+    }
     Tally tally;
+    std::size_t index = 0;
     for (const auto& c : cases) {
+        ++index;
         if (!c.is_object()) continue;  // comments
-        if (c.contains("output")) run_host_case(c, tally);
+        const bool host_case = c.contains("output");
+        if (const auto why = host_case ? malformed_host_case(c) : malformed_parsing_case(c)) {
+            ++tally.failed;
+            std::cout << "FAIL case " << index << " is not in the published format: " << *why << "\n";
+            continue;
+        }
+        if (host_case) run_host_case(c, tally);
         else run_parsing_case(c, tally);
     }
     std::cout << path << ": " << tally.passed << " passed, " << tally.failed << " failed";

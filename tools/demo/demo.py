@@ -152,7 +152,7 @@ def run(args):
             h.service.set_page(host, "/app/administrador/", html)
         announced = h.service.version_document(next_version(VERSION))
         h.service.set_version_document(announced)
-        h.service.set_download(announced["mac"]["url"].split(names.SERVICE, 1)[1], 1_500_000)
+        h.service.set_download(announced["linux"]["url"].split(names.SERVICE, 1)[1], 1_500_000)
         publish(h, jobs_log)
         h.start_program()
         print(f"demo: Quorvane Administrador {VERSION} em {h.display}, servico substituto em "

@@ -12,11 +12,15 @@ Result<std::uint64_t> imprimir_termica(const std::string& impressora, const std:
                                        const std::optional<std::string>& titulo) {
     if (!nome_impressora_valido(impressora)) return Error{"nome de impressora invalido"};
 
+    // The text is checked, and its size known, before memory is taken for the bytes.
+    const std::string_view text = text::trim(dados);
+    const std::optional<std::size_t> size = base64::decoded_size(text);
+    if (!size) return Error{"os dados da impressao vieram estragados"};
+    if (*size == 0) return Error{"nada para imprimir"};
+    if (*size > max_job_bytes) return Error{"impressao grande demais (mais de 2 MB)"};
     // The decoded bytes are the only copy of the receipt; every later step reads them.
-    const std::optional<std::string> data = base64::decode_strict(text::trim(dados));
+    const std::optional<std::string> data = base64::decode_strict(text);
     if (!data) return Error{"os dados da impressao vieram estragados"};
-    if (data->empty()) return Error{"nada para imprimir"};
-    if (data->size() > max_job_bytes) return Error{"impressao grande demais (mais de 2 MB)"};
 
     // "raw" keeps every filter of the printing system away from the bytes.
     auto started = shell::spawn({"lp", "-d", std::string(text::trim(impressora)), "-o", "raw", "-t", job_title(titulo)},

@@ -41,7 +41,7 @@ Result<DownloadJob> prepare_download(const std::string& url, const std::string& 
 Result<std::string> run_download(const DownloadJob& job) {
     // Old installers go first, even when this download then fails.
     clean_updates_folder(job.folder);
-    auto body = http_get(job.url, installer::max_bytes);
+    auto body = http_get(job.url, installer::max_bytes, job.max_stall);
     if (!body) return Error{body.error()};
     if (body.value().size() < installer::min_bytes) {
         return Error{"o arquivo veio pequeno demais \u2014 download incompleto"};

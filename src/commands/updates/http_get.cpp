@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "core/installer_rules.hpp"
 #include "shell/process.hpp"
 
 namespace qv::updates {
@@ -29,10 +30,12 @@ struct Transfer {
     CURL* easy;
     std::size_t limit;
     BodyBuffer body;
-    bool body_started = false;  // the final response's headers are all in
+    bool body_started = false;  // a 2xx answer's headers are all in: its body follows
     bool limit_reached = false;
     bool out_of_memory = false;
 };
+
+bool is_success(long status) { return status >= 200 && status < 300; }
 
 std::size_t on_header(char* line, std::size_t size, std::size_t count, void* user) {
     auto& t = *static_cast<Transfer*>(user);
@@ -41,7 +44,9 @@ std::size_t on_header(char* line, std::size_t size, std::size_t count, void* use
     if (!blank || t.body_started) return length;
     long status = 0;
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
-    if (status < 200) return length;  // an interim 1xx answer; the real one follows
+    // Interim 1xx answers, redirects being followed and final answers that are refused
+    // anyway: none of their bodies is the installer.
+    if (!is_success(status)) return length;
     t.body_started = true;
     // With the size announced the body is allocated once. Should that fail, growing
     // later fails too and says so.
@@ -55,6 +60,7 @@ std::size_t on_header(char* line, std::size_t size, std::size_t count, void* use
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
     auto& t = *static_cast<Transfer*>(user);
     const std::size_t length = size * count;
+    if (!t.body_started) return length;  // the body of an answer other than 2xx: dropped
     const std::size_t take = std::min(length, t.limit - t.body.size());
     if (take > t.body.capacity() - t.body.size()) {
         // No size announced (or a wrong one): at least double, never past the limit.
@@ -74,7 +80,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 
 }  // namespace
 
-Result<BodyBuffer> http_get(const Url& url, std::size_t limit) {
+Result<BodyBuffer> http_get(const Url& url, std::size_t limit, std::chrono::seconds max_stall) {
     if (const CURLcode setup = global_setup(); setup != CURLE_OK) {
         return Error{std::string("nao consegui baixar: ") + curl_easy_strerror(setup)};
     }
@@ -87,6 +93,18 @@ Result<BodyBuffer> http_get(const Url& url, std::size_t limit) {
     curl_easy_setopt(easy.get(), CURLOPT_ERRORBUFFER, description);
     // An error status ends the transfer before its body is read.
     curl_easy_setopt(easy.get(), CURLOPT_FAILONERROR, 1L);
+    // Redirects as a browser follows them (a service may send the download to its file
+    // host), but never away from https.
+    curl_easy_setopt(easy.get(), CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(easy.get(), CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(easy.get(), CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy.get(), CURLOPT_MAXREDIRS, installer::max_redirects);
+    // No phase waits forever: connecting and the handshake have the same time as a
+    // transfer that has stopped moving (less than a byte a second for that long).
+    const long stall_seconds = static_cast<long>(max_stall.count());
+    curl_easy_setopt(easy.get(), CURLOPT_CONNECTTIMEOUT, stall_seconds);
+    curl_easy_setopt(easy.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy.get(), CURLOPT_LOW_SPEED_TIME, stall_seconds);
     curl_easy_setopt(easy.get(), CURLOPT_HEADERFUNCTION, on_header);
     curl_easy_setopt(easy.get(), CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, on_body);
@@ -95,10 +113,12 @@ Result<BodyBuffer> http_get(const Url& url, std::size_t limit) {
     const CURLcode code = curl_easy_perform(easy.get());
     const std::string why = description[0] ? description : curl_easy_strerror(code);
     if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && t.limit_reached)) {
-        // The library lets some error statuses through (around authentication).
+        // The library lets some error statuses through (around authentication), and a
+        // redirect it cannot follow (no Location) ends the transfer as if it were final.
         long status = 0;
         curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
         if (status >= 400) return Error{"nao consegui baixar: The requested URL returned error: " + std::to_string(status)};
+        if (!is_success(status)) return Error{"nao consegui baixar: resposta final com status " + std::to_string(status)};
         return std::move(t.body);
     }
     if (t.out_of_memory) return Error{"falhou no meio do download: " + shell::os_error_text(ENOMEM)};

@@ -1,17 +1,22 @@
 #pragma once
-// One GET with the HTTP client's ordinary settings, the body kept in memory.
+// One GET as an ordinary client makes it, the body kept in memory.
 
+#include <chrono>
 #include <cstddef>
+
 #include "commands/updates/body_buffer.hpp"
 #include "core/result.hpp"
 #include "core/url.hpp"
 
 namespace qv::updates {
 
-// The response body, at most `limit` bytes: the transfer stops there without error.
-// Errors: "nao consegui baixar: ..." when no usable answer came (transport failure,
-// status 400 or above), "falhou no meio do download: ..." when the body broke off.
-// Blocking.
-Result<BodyBuffer> http_get(const Url& url, std::size_t limit);
+// The body of the final answer, at most `limit` bytes: the transfer stops there without
+// error. Redirects are followed, at most installer::max_redirects of them and over
+// https only; the final answer must have a 2xx status. A transfer (connection, answer or
+// body) that makes no progress for `max_stall` is given up.
+// Errors: "nao consegui baixar: ..." when no usable answer came (transport failure, a
+// redirect refused, a final status other than 2xx), "falhou no meio do download: ..."
+// when the body broke off or stalled. Blocking.
+Result<BodyBuffer> http_get(const Url& url, std::size_t limit, std::chrono::seconds max_stall);
 
 }  // namespace qv::updates

@@ -1,9 +1,11 @@
 #pragma once
 // Downloading a new installer from the service host and handing it to the system.
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
+#include "core/installer_rules.hpp"
 #include "core/result.hpp"
 #include "core/url.hpp"
 
@@ -14,6 +16,8 @@ struct DownloadJob {
     std::filesystem::path folder;
     Url url;
     std::string file_name;
+    // How long the transfer may go without progress (the program always keeps this).
+    std::chrono::seconds max_stall = installer::max_stall;
 };
 
 // The address and name rules, then the updates folder (created with its parents).

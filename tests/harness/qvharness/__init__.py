@@ -16,6 +16,9 @@ test so; by hand, from tests/system:
         h.opened(); h.wait_opened(1)         # argv of each call of the recording xdg-open
         h.screenshot(path); h.key("ctrl+l"); h.click_element("#id"); h.click(x, y)
         h.second_instance("quorvane-admin:...")  # CompletedProcess of a second start
+        h.page_text()                        # the text the page shows (select all, copy)
+        h.accessible(); h.press("Abrir")      # the window's own widgets, through the accessibility bus
+        h.web_processes()                    # pids of the engine's page processes
         h.quit()                             # Ctrl+Q, then the exit status
         h.close_window()                     # the window's close button, then the exit status
         h.stderr()                           # what the program wrote on standard error
@@ -288,10 +291,24 @@ class Harness:
     # ---- the program ------------------------------------------------------------------
 
     def start_program(self, *args):
-        """Starts the program (with `args`, e.g. a deep link) and returns its Popen."""
-        assert self.program is None, "one program per session"
+        """Starts the program (with `args`, e.g. a deep link) and returns its Popen. A
+        session runs one program at a time; once it has ended, a new start is the
+        user's next morning: same home, same data."""
+        assert self.program is None or self.program.poll() is not None, "one program at a time"
         self.program = self._spawn([self.binary, *args], "program.out", "program.err", env=self.env)
         return self.program
+
+    def web_processes(self):
+        """Pids of the engine's web-content processes of the running program."""
+        found = []
+        for pid in descendants(self.program.pid):
+            try:
+                name = Path(f"/proc/{pid}/comm").read_text().strip()
+            except OSError:
+                continue
+            if name.startswith("WebKitWebProces"):
+                found.append(pid)
+        return found
 
     def wait_exit(self, timeout=20.0):
         return self.program.wait(timeout)
@@ -380,6 +397,67 @@ class Harness:
             "e.scrollIntoView({block: 'center'});"
             "const r = e.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];")
         self.click(x, y)
+
+    def page_text(self):
+        """The text the window shows, as a user gets it: select all, copy, paste."""
+        # A marker first, so that a copy that did not happen is not taken for the page.
+        marker = "qv-nada-copiado"
+        subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=marker, text=True, timeout=10,
+                       env={**os.environ, "DISPLAY": self.display}, check=True)
+        deadline = time.monotonic() + 10
+        while True:
+            self.key("ctrl+a")
+            self.key("ctrl+c")
+            try:
+                text = self.x("xclip", "-o", "-selection", "clipboard", timeout=5)
+            except RuntimeError:
+                text = marker
+            if text != marker:
+                return text
+            if time.monotonic() > deadline:
+                raise TimeoutError("nothing could be copied from the window")
+            time.sleep(0.2)
+
+    def _a11y(self, *args):
+        done = subprocess.run([sys.executable, "-m", "qvharness.a11y", *args], capture_output=True, text=True,
+                              timeout=60, cwd=Path(__file__).resolve().parents[1],
+                              env={**os.environ, "DISPLAY": self.display,
+                                   "DBUS_SESSION_BUS_ADDRESS": self.env["DBUS_SESSION_BUS_ADDRESS"]})
+        if done.returncode != 0:
+            raise RuntimeError(f"accessibility query failed: {done.stderr.strip()}")
+        return json.loads(done.stdout)
+
+    def accessible(self):
+        """What the window shows outside its page, through the accessibility bus: a list
+        of {"role", "name", "text"} for every node on screen (buttons, labels...)."""
+        return self._a11y("list") or []
+
+    def wait_accessible(self, test, what, timeout=20.0):
+        """Waits until one node of accessible() passes `test`; returns that node."""
+        deadline = time.monotonic() + timeout
+        while True:
+            found = [node for node in self.accessible() if test(node)]
+            if found:
+                return found[0]
+            if time.monotonic() > deadline:
+                raise TimeoutError(f"the window never showed {what}: {self.accessible()}")
+            time.sleep(0.3)
+
+    def press(self, name):
+        """Activates the button named `name` (a notice's "Abrir", say), as a screen reader would."""
+        if not self._a11y("press", name):
+            raise RuntimeError(f"no button {name!r} on screen: {self.accessible()}")
+
+    def wait_text(self, *wanted, timeout=30.0):
+        """Waits until the window's text holds every one of `wanted`; returns the text."""
+        deadline = time.monotonic() + timeout
+        while True:
+            text = self.page_text()
+            if all(w in text for w in wanted):
+                return text
+            if time.monotonic() > deadline:
+                raise TimeoutError(f"the window never showed {wanted!r}; it shows {text!r}")
+            time.sleep(0.5)
 
     def quit(self, timeout=20.0):
         """Ctrl+Q in the window; returns the exit status."""

@@ -16,4 +16,11 @@ IMITACAO = "falso" + SERVICE
 # A host of somebody else, such as a payment page the panel links to.
 FORA = "pagamentos.example"
 
+# On the service and resolving to the stand-in, but left out of its certificate: a
+# service page whose certificate cannot be verified.
+SEM_CERTIFICADO = "expirado." + SERVICE
+
+# The names the stand-in's certificate covers.
 ALL = (SERVICE, WWW, LOJA, IMITACAO, FORA)
+# The names the test namespace resolves.
+RESOLVED = ALL + (SEM_CERTIFICADO,)

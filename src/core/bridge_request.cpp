@@ -1,0 +1,170 @@
+#include "core/bridge_request.hpp"
+
+#include <utility>
+#include <vector>
+
+namespace qv::bridge {
+namespace {
+
+using json = nlohmann::json;
+
+bool usable_id(const json& value) {
+    return value.is_number() || (value.is_string() && value.get_ref<const std::string&>().size() <= max_id_bytes);
+}
+
+// Builds the request from the parser's events. The parser itself keeps no recursion;
+// this keeps the value it builds shallow, so that copying, printing or freeing it never
+// recurses deeply either. The call number is noted as it goes by, so that a refusal
+// further on can still carry it.
+class Builder {
+public:
+    bool null() { return value(json(nullptr)); }
+    bool boolean(bool v) { return value(json(v)); }
+    bool number_integer(json::number_integer_t v) { return value(json(v)); }
+    bool number_unsigned(json::number_unsigned_t v) { return value(json(v)); }
+    bool number_float(json::number_float_t v, const std::string&) { return value(json(v)); }
+    bool string(std::string& v) { return value(json(std::move(v))); }  // a receipt's data: moved, not copied
+    bool binary(json::binary_t&) { return false; }                     // JSON text has none
+    bool start_object(std::size_t) { return open(json::object()); }
+    bool start_array(std::size_t) { return open(json::array()); }
+    bool key(std::string& name) {
+        id_next_ = open_.size() == 1 && name == "id";
+        slot_ = &(*open_.back())[std::move(name)];
+        return true;
+    }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t, const std::string&, const json::exception&) { return false; }
+
+    json take_root() { return std::move(root_); }
+    const json& id() const { return id_; }
+
+private:
+    // Pointers to open containers stay valid: an object's members never move, and an
+    // array only grows after its last element, the open one, has been closed.
+    json* place(json&& v) {
+        if (open_.empty()) {
+            root_ = std::move(v);
+            return &root_;
+        }
+        json& parent = *open_.back();
+        if (parent.is_array()) {
+            parent.push_back(std::move(v));
+            return &parent.back();
+        }
+        *slot_ = std::move(v);
+        return slot_;
+    }
+    bool value(json&& v) {
+        if (id_next_) {
+            id_ = usable_id(v) ? v : json();
+            id_next_ = false;
+        }
+        place(std::move(v));
+        return true;
+    }
+    bool open(json&& container) {
+        if (open_.size() == max_depth) return false;
+        if (id_next_) {
+            id_ = json();
+            id_next_ = false;
+        }
+        open_.push_back(place(std::move(container)));
+        return true;
+    }
+    bool close() {
+        open_.pop_back();
+        return true;
+    }
+
+    json root_;
+    std::vector<json*> open_;
+    json* slot_ = nullptr;  // where an object's next member goes
+    bool id_next_ = false;  // the next value is the request's "id"
+    json id_;
+};
+
+// Reads a text that begins {"id": <number or short text>, only as far as the number,
+// and stops. The number counts only once the parser has gone past it, so a number cut
+// short by the end of the text read is not taken for another one.
+class LeadingId {
+public:
+    bool null() { return false; }
+    bool boolean(bool) { return false; }
+    bool number_integer(json::number_integer_t v) { return take(json(v)); }
+    bool number_unsigned(json::number_unsigned_t v) { return take(json(v)); }
+    bool number_float(json::number_float_t v, const std::string&) { return take(json(v)); }
+    bool string(std::string& v) { return take(json(std::move(v))); }
+    bool binary(json::binary_t&) { return false; }
+    bool start_object(std::size_t) {
+        if (step_ != Step::object) return false;
+        step_ = Step::key;
+        return true;
+    }
+    bool start_array(std::size_t) { return false; }
+    bool key(std::string& name) {
+        if (step_ == Step::key && name == "id") {
+            step_ = Step::value;
+            return true;
+        }
+        confirm();
+        return false;
+    }
+    bool end_object() {
+        confirm();
+        return false;
+    }
+    bool end_array() { return false; }
+    bool parse_error(std::size_t, const std::string&, const json::exception&) { return false; }
+
+    json id;
+
+private:
+    enum class Step { object, key, value, after };
+    bool take(json&& v) {
+        if (step_ != Step::value || !usable_id(v)) return false;
+        candidate_ = std::move(v);
+        step_ = Step::after;
+        return true;
+    }
+    void confirm() {
+        if (step_ == Step::after) id = std::move(candidate_);
+    }
+    Step step_ = Step::object;
+    json candidate_;
+};
+
+// Enough for {"id": and a call number of the longest kind, written with escapes.
+constexpr std::size_t leading_id_window = 1024;
+
+json leading_id(std::string_view body) {
+    const std::string_view start = body.substr(0, leading_id_window);
+    LeadingId reader;
+    (void)json::sax_parse(start.begin(), start.end(), &reader);
+    return std::move(reader.id);
+}
+
+}  // namespace
+
+std::variant<Request, Refusal> decode_request(std::string_view message) {
+    const std::size_t newline = message.find('\n');
+    const std::string_view body = newline == std::string_view::npos ? std::string_view() : message.substr(newline + 1);
+    // Too large for any legal call: not parsed, apart from a look at its first bytes.
+    if (message.size() > max_message_bytes) return Refusal{invalid_request, leading_id(body)};
+    if (newline == std::string_view::npos) return Refusal{invalid_request, nullptr};
+
+    Builder builder;
+    if (!json::sax_parse(body.begin(), body.end(), &builder)) return Refusal{invalid_request, builder.id()};
+    json root = builder.take_root();
+    json id = builder.id();  // null unless the root is an object with a usable "id"
+    if (id.is_null()) return Refusal{invalid_request, nullptr};
+    const auto command = root.find("cmd");
+    if (command == root.end() || !command->is_string()) return Refusal{invalid_request, std::move(id)};
+
+    Request request{std::string(message.substr(0, newline)), std::move(id),
+                    std::move(command->get_ref<std::string&>()), json::object()};
+    if (auto args = root.find("args"); args != root.end() && !args->is_null()) request.args = std::move(*args);
+    return request;
+}
+
+}  // namespace qv::bridge

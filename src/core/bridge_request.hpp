@@ -1,0 +1,50 @@
+#pragma once
+// Reading a page's call as the bridge's relay hands it over:
+//
+//   <calling document's address> "\n" <the page's request: {"id": ..., "cmd": ..., "args": ...}>
+//
+// Any page can send any text here, so the reading is bounded before anything is built:
+// a text larger than the largest legal call is refused unread, nesting stops at a small
+// depth, and the call number is a number or a short text, so that echoing it in the
+// answer is cheap.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+namespace qv::bridge {
+
+// The largest legal call is a receipt of 2 MiB (2,796,204 characters of base64) with
+// its printer name and title; 64 KiB more leave room for those, the calling page's
+// address and the JSON around them.
+inline constexpr std::size_t max_receipt_base64 = (2 * 1024 * 1024 + 2) / 3 * 4;
+inline constexpr std::size_t max_message_bytes = max_receipt_base64 + 64 * 1024;
+// Containers open at once: the request object, its arguments and a little more.
+inline constexpr std::size_t max_depth = 8;
+// A call number given as text holds at most this many bytes.
+inline constexpr std::size_t max_id_bytes = 64;
+
+// The one refusal text for a call that cannot be read.
+inline constexpr char invalid_request[] = "pedido invalido";
+
+struct Request {
+    std::string href;   // the calling document's address, as the relay saw it
+    nlohmann::json id;  // a number or a short text, echoed in the answer as given
+    std::string command;
+    nlohmann::json args;  // as sent (an object for a well-formed call); {} when absent or null
+};
+
+// A call that is refused before it reaches a command. `id` is the call's number when it
+// could be read (so that the page can still match the answer), otherwise null.
+struct Refusal {
+    std::string text;
+    nlohmann::json id;
+};
+
+// Pure: no I/O, no main loop. The text is not required to be valid UTF-8.
+std::variant<Request, Refusal> decode_request(std::string_view message);
+
+}  // namespace qv::bridge

@@ -1,0 +1,86 @@
+#include "shell/notice.hpp"
+
+#include <memory>
+
+namespace qv::shell {
+namespace {
+
+// Long enough to read and reach for a button; the file stays where it was saved.
+constexpr guint visible_seconds = 20;
+
+void run_action(GtkButton* button, gpointer) {
+    auto* action = static_cast<std::function<void()>*>(g_object_get_data(G_OBJECT(button), "qv-acao"));
+    if (action && *action) (*action)();
+}
+
+}  // namespace
+
+Notice::Notice(GtkOverlay* overlay) {
+    revealer_ = gtk_revealer_new();
+    gtk_revealer_set_transition_type(GTK_REVEALER(revealer_), GTK_REVEALER_TRANSITION_TYPE_SLIDE_UP);
+    gtk_widget_set_halign(revealer_, GTK_ALIGN_CENTER);
+    gtk_widget_set_valign(revealer_, GTK_ALIGN_END);
+    gtk_widget_set_margin_bottom(revealer_, 18);
+    box_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+    gtk_widget_add_css_class(box_, "app-notification");
+    gtk_widget_add_css_class(box_, "osd");
+    gtk_revealer_set_child(GTK_REVEALER(revealer_), box_);
+    gtk_overlay_add_overlay(overlay, revealer_);
+    // Hidden, it must not take the page's clicks.
+    gtk_widget_set_can_target(revealer_, FALSE);
+}
+
+Notice::~Notice() { stop_timer(); }
+
+void Notice::stop_timer() {
+    if (timer_) g_source_remove(timer_);
+    timer_ = 0;
+}
+
+void Notice::show(const std::string& message, std::vector<NoticeAction> actions) {
+    while (GtkWidget* child = gtk_widget_get_first_child(box_)) gtk_box_remove(GTK_BOX(box_), child);
+
+    GtkWidget* label = gtk_label_new(message.c_str());
+    gtk_label_set_wrap(GTK_LABEL(label), TRUE);
+    gtk_label_set_max_width_chars(GTK_LABEL(label), 60);
+    gtk_widget_set_margin_start(label, 6);
+    gtk_box_append(GTK_BOX(box_), label);
+    for (auto& action : actions) {
+        GtkWidget* button = gtk_button_new_with_label(action.label.c_str());
+        auto* run = new std::function<void()>([this, run = std::move(action.run)] {
+            if (run) run();
+            hide();
+        });
+        g_object_set_data_full(G_OBJECT(button), "qv-acao", run,
+                               [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
+        g_signal_connect(button, "clicked", G_CALLBACK(run_action), nullptr);
+        gtk_box_append(GTK_BOX(box_), button);
+    }
+    GtkWidget* close = gtk_button_new_from_icon_name("window-close-symbolic");
+    gtk_widget_add_css_class(close, "flat");
+    gtk_widget_set_tooltip_text(close, "Fechar");
+    gtk_accessible_update_property(GTK_ACCESSIBLE(close), GTK_ACCESSIBLE_PROPERTY_LABEL, "Fechar", -1);
+    g_signal_connect_swapped(close, "clicked", G_CALLBACK(+[](Notice* self) { self->hide(); }), this);
+    gtk_box_append(GTK_BOX(box_), close);
+
+    gtk_widget_set_can_target(revealer_, TRUE);
+    gtk_revealer_set_reveal_child(GTK_REVEALER(revealer_), TRUE);
+    stop_timer();
+    timer_ = g_timeout_add_seconds(
+        visible_seconds,
+        +[](gpointer self) -> gboolean {
+            auto* notice = static_cast<Notice*>(self);
+            notice->timer_ = 0;
+            notice->hide();
+            return G_SOURCE_REMOVE;
+        },
+        this);
+}
+
+void Notice::hide() {
+    stop_timer();
+    gtk_revealer_set_reveal_child(GTK_REVEALER(revealer_), FALSE);
+    gtk_widget_set_can_target(revealer_, FALSE);
+}
+
+}  // namespace qv::shell

@@ -1,0 +1,118 @@
+"""Files the panel hands over (exports, attachments, files the page makes itself) land
+in the user's downloads folder, never over another file and never half-written under
+their name, with a notice to open them. Runs inside tests/harness/in-namespace."""
+
+import time
+import unittest
+
+from qvharness import Harness, installer_bytes, names
+
+CSV = "data;valor\n2026-12-01;10,50\n2026-12-02;7,25\n"
+ATTACHMENT = {"Content-Disposition": 'attachment; filename="relatorio.csv"'}
+
+
+class DownloadTest(unittest.TestCase):
+    def session(self):
+        h = Harness()
+        self.addCleanup(h.close)
+        h.__enter__()
+        h.service.set_response(names.SERVICE, "/exportar", CSV, content_type="text/csv", headers=ATTACHMENT)
+        h.start_program()
+        h.wait_report("carregou")
+        return h
+
+    def downloads(self, h):
+        folder = h.home / "Downloads"
+        return sorted(p.name for p in folder.iterdir()) if folder.exists() else []
+
+    def wait_files(self, h, names_wanted, timeout=30.0):
+        deadline = time.monotonic() + timeout
+        while self.downloads(h) != names_wanted:
+            if time.monotonic() > deadline:
+                self.fail(f"downloads folder holds {self.downloads(h)}, not {names_wanted}")
+            time.sleep(0.2)
+
+    def notice(self, h, text):
+        return h.wait_accessible(lambda n: n["role"] == "label" and text in (n["name"] + n["text"]), repr(text))
+
+    def test_an_export_twice_keeps_both_and_the_notice_opens_it(self):
+        h = self.session()
+        # The user has a file of that name already: it stays as it is.
+        (h.home / "Downloads").mkdir()
+        (h.home / "Downloads" / "relatorio.csv").write_text("meu\n")
+        h.run_js("location.href = '/exportar'")
+        self.wait_files(h, ["relatorio (1).csv", "relatorio.csv"])
+        self.notice(h, "relatorio (1).csv baixado")
+        h.run_js("location.href = '/exportar'")
+        self.wait_files(h, ["relatorio (1).csv", "relatorio (2).csv", "relatorio.csv"])
+        self.notice(h, "relatorio (2).csv baixado")
+        self.assertEqual((h.home / "Downloads" / "relatorio.csv").read_text(), "meu\n")
+        for name in ("relatorio (1).csv", "relatorio (2).csv"):
+            self.assertEqual((h.home / "Downloads" / name).read_text(), CSV)
+        # The page is still there and still works.
+        self.assertEqual(h.run_js("return location.pathname"), "/app/administrador/")
+
+        h.press("Abrir")
+        self.assertEqual(h.wait_opened(1), [[str(h.home / "Downloads" / "relatorio (2).csv")]])
+        h.run_js("location.href = '/exportar'")
+        self.notice(h, "relatorio (3).csv baixado")
+        # No file manager answers on this bus: the folder is opened instead.
+        h.press("Mostrar na pasta")
+        self.assertEqual(h.wait_opened(2)[-1], [str(h.home / "Downloads")])
+        self.assertEqual(h.quit(), 0)
+
+    def test_files_the_page_makes_itself_are_saved_by_their_name(self):
+        h = self.session()
+        h.run_js("""const a = document.createElement("a");
+                    a.href = URL.createObjectURL(new Blob(["a;b\\n1;2\\n"], { type: "text/csv" }));
+                    a.download = "vendas de dezembro.csv"; document.body.appendChild(a); a.click();""")
+        self.wait_files(h, ["vendas de dezembro.csv"])
+        self.assertEqual((h.home / "Downloads" / "vendas de dezembro.csv").read_text(), "a;b\n1;2\n")
+        h.run_js("""const a = document.createElement("a");
+                    a.href = "data:text/plain;charset=utf-8,ol%C3%A1"; a.download = "../../.nota.txt";
+                    document.body.appendChild(a); a.click();""")
+        # Neither outside the folder nor hidden in it.
+        self.wait_files(h, ["nota.txt", "vendas de dezembro.csv"])
+        self.assertEqual((h.home / "Downloads" / "nota.txt").read_text(), "olá")
+        self.assertEqual(h.quit(), 0)
+
+    def test_a_file_is_under_its_partial_name_until_it_is_complete_and_a_cut_one_is_gone(self):
+        h = self.session()
+        size = 8 * 64 * 1024
+        sheet = {"Content-Disposition": 'attachment; filename="planilha.xlsx"'}
+        h.service.set_download("/lento/planilha.xlsx", size, chunk_delay=0.4, headers=sheet)
+        h.service.set_download("/cortado/planilha.xlsx", size, cut_after=3 * 64 * 1024, headers=sheet)
+        h.run_js("location.href = '/lento/planilha.xlsx'")
+        deadline = time.monotonic() + 30
+        while not any(name.startswith("planilha.xlsx.baixando") for name in self.downloads(h)):
+            self.assertLess(time.monotonic(), deadline, self.downloads(h))
+            time.sleep(0.1)
+        self.assertNotIn("planilha.xlsx", self.downloads(h))
+        self.wait_files(h, ["planilha.xlsx"])
+        self.assertEqual((h.home / "Downloads" / "planilha.xlsx").read_bytes(), installer_bytes(size))
+        h.run_js("location.href = '/cortado/planilha.xlsx'")
+        self.notice(h, "Nao consegui baixar")
+        self.assertEqual(self.downloads(h), ["planilha.xlsx"])
+        self.assertEqual(h.quit(), 0)
+
+    def test_a_frame_of_another_site_cannot_start_one(self):
+        h = self.session()
+        h.service.set_response(names.FORA, "/arquivo.csv", CSV, content_type="text/csv", headers=ATTACHMENT)
+        h.service.set_driver_page(names.FORA, "/quadro")
+        h.run_js(f"""const f = document.createElement("iframe"); f.src = "https://{names.FORA}/quadro";
+                     document.body.appendChild(f);""")
+        frame = h.wait_report("carregou", href=f"https://{names.FORA}/quadro")
+        # Its own file, then its site's export (a navigation of the frame).
+        h.run_js("""const a = document.createElement("a"); a.download = "x.csv";
+                    a.href = URL.createObjectURL(new Blob(["x"])); document.body.appendChild(a); a.click();
+                    setTimeout(() => { location.href = "/arquivo.csv"; }, 500);""", page=frame["pagina"])
+        time.sleep(3)
+        self.assertEqual(self.downloads(h), [])
+        # The page's own export still works.
+        h.run_js("location.href = '/exportar'")
+        self.wait_files(h, ["relatorio.csv"])
+        self.assertEqual(h.quit(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
