@@ -67,10 +67,8 @@ Error AppImpl::build_and_run() {
     if (!gtk_init_check()) return Error{"nao foi possivel abrir a tela (nenhum display disponivel)"};
     rendering_path_ = set_up_rendering(platform::probe_graphics());
     register_asset_scheme(config_);
-    // The program's icon comes with the binary, also when it is not installed. Windows
-    // take it once their first page has loaded (window_icon.hpp).
-    gtk_icon_theme_add_resource_path(gtk_icon_theme_get_for_display(gdk_display_get_default()),
-                                     "/com/quorvane/sistemas/administrador/icons");
+    // The program's icons come with the binary; windows take them once their first
+    // page has loaded (window_icon.hpp).
     install_actions();
 
     g_signal_connect(gapp_.get(), "command-line",

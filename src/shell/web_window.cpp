@@ -615,6 +615,7 @@ void WebWindow::on_call(std::string_view message, WebKitScriptMessageReply* repl
 }
 
 void show_about(GtkWindow* parent, const config::BuildConfig& config) {
+    add_program_icons();
     const std::string name(config.product_name), version(config.version), description(config.description);
     const std::string title = "Sobre o " + name, icon(config.identifier);
     // The icon theme holds the program's icon in several sizes (see app.cpp).

@@ -1,5 +1,7 @@
 #include "shell/window_icon.hpp"
 
+#include <memory>
+
 #include "shell/gobject_ptr.hpp"
 
 namespace qv::shell {
@@ -11,8 +13,16 @@ struct PendingIcon {
     gulong handler = 0;
 };
 
+constexpr char icons_resource_path[] = "/com/quorvane/sistemas/administrador/icons";
+
+struct StrvFree {
+    void operator()(char** v) const { g_strfreev(v); }
+};
+using GStrvPtr = std::unique_ptr<char*, StrvFree>;
+
 gboolean set_icon(gpointer data) {
     const auto* pending = static_cast<const PendingIcon*>(data);
+    add_program_icons();
     gtk_window_set_default_icon_name(pending->icon_name.c_str());
     gtk_window_set_icon_name(pending->window.get(), pending->icon_name.c_str());
     return G_SOURCE_REMOVE;
@@ -28,6 +38,15 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
 }
 
 }  // namespace
+
+void add_program_icons() {
+    GtkIconTheme* theme = gtk_icon_theme_get_for_display(gdk_display_get_default());
+    GStrvPtr paths(gtk_icon_theme_get_resource_path(theme));
+    for (char** p = paths.get(); p && *p; ++p) {
+        if (g_str_equal(*p, icons_resource_path)) return;
+    }
+    gtk_icon_theme_add_resource_path(theme, icons_resource_path);
+}
 
 void set_icon_after_first_load(GtkWindow* window, WebKitWebView* view, std::string icon_name) {
     auto* pending = new PendingIcon{GObjectPtr<GtkWindow>::share(window), std::move(icon_name), 0};
