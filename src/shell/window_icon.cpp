@@ -1,6 +1,7 @@
 #include "shell/window_icon.hpp"
 
 #include <memory>
+#include <string>
 
 #include "shell/gobject_ptr.hpp"
 
@@ -20,11 +21,28 @@ struct StrvFree {
 };
 using GStrvPtr = std::unique_ptr<char*, StrvFree>;
 
+// The sizes the binary carries that suit a window icon, exactly as drawn.
+constexpr const char* window_icon_sizes[] = {"32x32", "128x128"};
+
 gboolean set_icon(gpointer data) {
     const auto* pending = static_cast<const PendingIcon*>(data);
-    add_program_icons();
+    // Windows made later (the About panel) find it through the icon theme.
     gtk_window_set_default_icon_name(pending->icon_name.c_str());
-    gtk_window_set_icon_name(pending->window.get(), pending->icon_name.c_str());
+    // This one takes the pictures straight from the binary: through the icon theme
+    // GTK would first scan every installed theme (60 M instructions here).
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(pending->window.get()));
+    if (!surface || !GDK_IS_TOPLEVEL(surface)) return G_SOURCE_REMOVE;
+    GList* textures = nullptr;
+    for (const char* size : window_icon_sizes) {
+        const std::string path =
+            std::string(icons_resource_path) + "/" + size + "/apps/" + pending->icon_name + ".png";
+        GBytesPtr png(g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr));
+        if (!png) continue;
+        if (GdkTexture* texture = gdk_texture_new_from_bytes(png.get(), nullptr))
+            textures = g_list_append(textures, texture);
+    }
+    if (textures) gdk_toplevel_set_icon_list(GDK_TOPLEVEL(surface), textures);
+    g_list_free_full(textures, g_object_unref);
     return G_SOURCE_REMOVE;
 }
 
