@@ -1,14 +1,17 @@
 // The floor of the bridge benchmark: one window, one web view, the address from the
 // command line, and one script message handler with reply ("x", in the page's own
-// world) that answers every message at once with a short text. A page reaches it as
+// world) that takes a text message out as a C string, as any native handler must, and
+// answers at once with a short text. A page reaches it as
 //   await window.webkit.messageHandlers.x.postMessage("...")
-// so a round trip here is the engine's own message path with no bridge logic on top.
+// so a round trip here is the engine's own message path with no bridge logic on top;
+// with a 2.8 MB text it is the engine's own cost of carrying a receipt's base64.
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
 namespace {
 
 gboolean answer(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer) {
+    if (jsc_value_is_string(message)) g_free(jsc_value_to_string(message));
     JSCValue* value = jsc_value_new_string(jsc_value_get_context(message), "0.1.7");
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);

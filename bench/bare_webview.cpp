@@ -1,16 +1,42 @@
 // The floor for the benchmarks: the least a WebKitGTK window program can be — one
 // window, one web view, the address from the command line, nothing else.
+//
+//   bare-webview [--program-rendering] URL
+//
+// With --program-rendering it first makes the program's rendering choice, with the
+// program's own code (probe of the display's GL, the rule, GTK's and WebKit's
+// settings), and prints the choice on standard output as one line:
+//   rendering: software (llvmpipe (LLVM 15.0.6, 256 bits); Mesa/X.org)
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "shell/platform.hpp"
+#include "shell/rendering.hpp"
+
 int main(int argc, char** argv) {
-    if (argc < 2) return 2;
+    const bool program_rendering = argc > 2 && std::strcmp(argv[1], "--program-rendering") == 0;
+    const char* url = argv[argc - 1];
+    if (argc < 2 || (argc > 2 && !program_rendering)) return 2;
     gtk_init();
+    WebKitSettings* settings = webkit_settings_new();
+    if (program_rendering) {
+        const auto report = qv::platform::probe_graphics();
+        const auto path = qv::shell::set_up_rendering(report);
+        qv::shell::apply_rendering(settings, path);
+        const std::string seen = report.gl ? report.renderer + "; " + report.vendor : std::string("no GL");
+        std::printf("rendering: %s (%s)\n", std::string(qv::rendering::path_name(path)).c_str(), seen.c_str());
+        std::fflush(stdout);
+    }
     GtkWindow* window = GTK_WINDOW(gtk_window_new());
     gtk_window_set_default_size(window, 1280, 800);
-    GtkWidget* view = webkit_web_view_new();
+    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", settings, nullptr));
+    g_object_unref(settings);
     gtk_window_set_child(window, view);
-    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[1]);
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), url);
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
     g_signal_connect_swapped(window, "destroy", G_CALLBACK(g_main_loop_quit), loop);
     gtk_window_present(window);

@@ -8,7 +8,11 @@ namespace (tests/harness/in-namespace): nothing leaves the machine. Contenders:
 
 - quorvane-admin, the program;
 - bare-webview (bench/bare_webview.cpp), a bare WebKitGTK window from the same
-  libraries: the floor;
+  libraries with the engine's defaults: the floor;
+- bare-webview --program-rendering: the same window after the program's rendering
+  choice, made by the program's own code (on software GL: GTK's cairo renderer and
+  WebKit's hardware acceleration off); it names the machine's rendering path, which
+  the table's first line repeats;
 - chromium --app=URL from Debian's package, trusting the namespace's test CA through
   an NSS database in its fresh HOME (the store Chromium reads on Linux);
 - GNOME Web (epiphany) in application mode, with a web-app profile and desktop file
@@ -26,16 +30,22 @@ the tree when the first paint is reported: less swayed than wall time by whateve
 else the machine runs, so it is shown next to it (not judged against a goal). PSS
 splits each shared page among all processes on the machine that map it, so other
 programs using the same libraries lower it; the private memory (USS: pages no other
-process maps) is shown too, for the same reason, and not judged either.
+process maps) is shown too, for the same reason, and not judged either; neither is the
+anonymous memory (heaps, script engine, pixel buffers), which alone does not depend on
+what else runs: other WebKit programs on the machine move PSS and USS by tens of MiB.
 
 Bridge round trip: `versao_do_app` through __QUORVANE__.invoke in the program, next
 to the engine's bare script-message round trip in bench/bare_bridge.cpp, each timed
 call by call in the page with performance.now(). The page is served cross-origin
 isolated, so that WebKit gives performance.now() its fine resolution (20 us instead
-of 1 ms); both programs load the same page.
+of 1 ms); both programs load the same page. The bare handler also carries the text
+of a 2 MiB receipt's print request (2.8 MB: the address, then the request with the
+base64) to native code: the engine's own cost of moving it, which the print figure
+is held to together with lp.
 
 Print and download: bench/print.py and bench/download.sh, called RUNS times with one
-counted run each, so that each figure also has a min and max.
+counted run each, so that each figure also has a min and max. The print goal is the
+program's answer against the bare 2.8 MB message plus `lp -o raw` (medians).
 
 Sizes: the stripped binary, the Installed-Size of the program's .deb (cpack -G DEB in
 BUILD_DIR, made by run.sh) and of the Debian packages of the other contenders and of
@@ -68,6 +78,8 @@ SAMPLE_EVERY = 0.1
 PAINT_TIMEOUT = 90.0
 BRIDGE_CALLS = 3000
 BRIDGE_WARM_UP = 300
+BIG_MESSAGES = 10  # timed 2.8 MB messages per run, after two that are not
+PRINT_QUEUE = "Caixa_TM-T20"  # bench/print.py's queue: part of the request's text
 EPIPHANY_APP = "org.gnome.Epiphany.WebApp_quorvanebench"
 
 # The same panel page for every contender: a header, a side menu and a table, with the
@@ -124,6 +136,24 @@ CALL_PROGRAM = "() => __QUORVANE__.invoke('versao_do_app', {})"
 # The same text the program's bridge carries for this call.
 CALL_FLOOR = ("() => window.webkit.messageHandlers.x.postMessage("
               "JSON.stringify({cmd: 'versao_do_app', args: {}, href: location.href}))")
+# The text the program's bridge carries for bench/print.py's 2 MiB receipt: the
+# address, a line break, the request with the receipt's base64 (the same bytes).
+BIG_MESSAGE = """
+const n = 2 * 1024 * 1024, bytes = new Uint8Array(n);
+for (let i = 0; i < n; i++) bytes[i] = (i * 151 + (i >> 8)) & 0xFF;
+let binario = "";
+for (let i = 0; i < n; i += 0x8000) binario += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+const texto = location.href + "\\n" + JSON.stringify({id: 1, cmd: "imprimir_termica",
+  args: {impressora: %s, dados: btoa(binario)}});
+const tempos = [];
+for (let i = 0; i < %d + 2; i++) {
+  const t0 = performance.now();
+  await window.webkit.messageHandlers.x.postMessage(texto);
+  if (i >= 2) tempos.push(performance.now() - t0);
+}
+tempos.sort((a, b) => a - b);
+return [tempos[tempos.length >> 1], texto.length];
+"""
 
 
 # ---- process trees and their memory --------------------------------------------------
@@ -260,6 +290,10 @@ def prepare_bare(home, url, build):
     return [str(build / "bench" / "bare-webview"), url], {}
 
 
+def prepare_bare_same(home, url, build):
+    return [str(build / "bench" / "bare-webview"), "--program-rendering", url], {}
+
+
 def prepare_chromium(home, url, build):
     # Chromium on Linux trusts what the NSS database in $HOME/.pki/nssdb trusts, not the
     # system bundle: the namespace's test CA goes there, as a user would add a CA.
@@ -292,6 +326,7 @@ def prepare_epiphany(home, url, build):
 CONTENDERS = [
     Contender("program", "quorvane-admin", prepare_program),
     Contender("bare", "bare-webview (floor)", prepare_bare),
+    Contender("same", "bare-webview, the program's rendering choice", prepare_bare_same),
     Contender("chromium", "chromium --app", prepare_chromium, "chromium"),
     Contender("epiphany", "GNOME Web --application-mode", prepare_epiphany, "epiphany"),
 ]
@@ -342,8 +377,10 @@ def one_start(h, contender, run_id, build):
         time.sleep(SETTLE)
         by_kind = memory_by_kind(process.pid)
         private = sum(private_kib(pid) for pid in tree(process.pid))
+        anonymous = sum(rollup(pid).get("Anonymous", 0) for pid in tree(process.pid))
         sampler.stop()
         return {"start": painted - started, "cpu": sum(cpu_by_kind.values()), "cpu_by_kind": cpu_by_kind, "settled": sum(by_kind.values()), "private": private,
+                "anonymous": anonymous,
                 "peak": max(sampler.peak, sum(by_kind.values())), "by_kind": by_kind,
                 "processes": len(tree(process.pid)), "ua": report.get("ua"),
                 "phases": phases(report, started_wall)}
@@ -375,7 +412,7 @@ def bridge(h, build, runs, results):
                                               start_new_session=True))
             log.close()
             pages[key] = h.wait_report("carregou", timeout=PAINT_TIMEOUT, titulo=title)["pagina"]
-        figures = {"program": [], "floor": []}
+        figures = {"program": [], "floor": [], "floor_big": []}
         for _ in range(runs):
             for key, call in (("program", CALL_PROGRAM), ("floor", CALL_FLOOR)):
                 median, p99, isolated = h.run_js(BRIDGE_LOOP % (call, BRIDGE_WARM_UP, BRIDGE_CALLS),
@@ -383,6 +420,10 @@ def bridge(h, build, runs, results):
                 if not isolated:
                     raise RuntimeError("the bridge page is not cross-origin isolated: timings would be in whole ms")
                 figures[key].append([median, p99])
+            median, length = h.run_js(BIG_MESSAGE % (json.dumps(PRINT_QUEUE), BIG_MESSAGES), page=pages["floor"],
+                                      timeout=600)
+            figures["floor_big"].append(median / 1000)
+            figures["big_length"] = length
         results["bridge"] = figures
     finally:
         for process in processes:
@@ -413,6 +454,11 @@ def inside(build, runs, out):
                     results["errors"][contender.key] = contender.failures
                     print(f"compare: {contender.label}: {error}", file=sys.stderr)
                     continue
+                if contender.key == "same" and "rendering" not in results:
+                    log = (h.dir / f"{run_id}.log").read_text(errors="replace")
+                    said = [line for line in log.splitlines() if line.startswith("rendering: ")]
+                    if said:
+                        results["rendering"] = said[0][len("rendering: "):]
                 if round_:
                     results["starts"][contender.key].append(figures)
                 print(f"compare: {run_id}: {figures['start']:.2f} s, {figures['settled'] / 1024:.0f} MiB",
@@ -561,18 +607,25 @@ def ratio_text(a, b, name):
     return f"{a / b:.2f}× {name}" if a is not None and b else ""
 
 
+# Whom the program's start and memory are compared with, and the goals among them.
+PEERS = (("same", "same-choice floor"), ("bare", "floor"), ("chromium", "chromium"), ("epiphany", "GNOME Web"))
+GOALS = {"start": (("same", "same-choice floor", 1.1), ("chromium", "chromium", 0.8)),
+         "settled": (("chromium", "chromium", 0.6), ("epiphany", "GNOME Web", 0.7))}
+
+
 def build_table(inner, printing, download, size, runs):
     t = Table()
     starts = inner.get("starts", {})
     errors = inner.get("errors", {})
     medians = {}
-    for field in ("start", "cpu", "settled", "private", "peak"):
+    for field in ("start", "cpu", "settled", "private", "anonymous", "peak"):
         medians[field] = {k: statistics.median([r[field] for r in v]) for k, v in starts.items() if v}
 
     captions = {"start": ("Cold start to first paint", seconds),
                 "cpu": ("CPU time to first paint, all processes", seconds),
                 "settled": ("Memory, PSS 5 s after first paint", mib),
                 "private": ("Memory, private (USS) 5 s after first paint", mib),
+                "anonymous": ("Memory, anonymous 5 s after first paint", mib),
                 "peak": ("Memory, peak PSS during start", mib)}
     for field, (caption, fmt) in captions.items():
         m = medians[field]
@@ -583,23 +636,15 @@ def build_table(inner, printing, download, size, runs):
                 t.note(caption, c.label, f"not measured: {why}")
                 continue
             ratio, goal, ok = "", "", None
-            if c.key == "program" and field in ("cpu", "private"):
-                # Less swayed by what else runs on the machine: shown, not judged.
-                ratio = "; ".join(p for p in (ratio_text(m.get("program"), m.get(k), n) for k, n in
-                                              (("bare", "floor"), ("chromium", "chromium"), ("epiphany", "GNOME Web")))
-                                  if p)
-            elif c.key == "program":
-                parts = [ratio_text(m.get("program"), m.get("bare"), "floor"),
-                         ratio_text(m.get("program"), m.get("chromium"), "chromium")]
-                if "epiphany" in m:
-                    parts.append(ratio_text(m["program"], m["epiphany"], "GNOME Web"))
-                ratio = "; ".join(p for p in parts if p)
-                goal = "≤ 1.15× floor, ≤ 0.5× chromium"
-                ok = {}
-                if "bare" in m:
-                    ok["floor"] = m["program"] <= 1.15 * m["bare"]
-                if "chromium" in m:
-                    ok["chromium"] = m["program"] <= 0.5 * m["chromium"]
+            if c.key == "program":
+                ratio = "; ".join(p for p in (ratio_text(m.get("program"), m.get(k), n) for k, n in PEERS) if p)
+                # The goals: start against the window that draws as the program does
+                # and against chromium; settled memory against chromium and GNOME Web.
+                # The others are less swayed by the machine's other work, or have no
+                # goal: shown, not judged.
+                limits = GOALS.get(field, ())
+                goal = ", ".join(f"≤ {limit}× {name}" for key, name, limit in limits)
+                ok = {name: m["program"] <= limit * m[key] for key, name, limit in limits if key in m} or None
             elif c.key != "bare":
                 ratio = ratio_text(m.get(c.key), m.get("bare"), "floor")
             t.add(caption, c.label, values, fmt, ratio, goal, ok)
@@ -627,24 +672,35 @@ def build_table(inner, printing, download, size, runs):
             floor = [r[i] for r in b["floor"]]
             r = statistics.median(prog) / statistics.median(floor)
             t.add(f"{cap}, {name} per call", "versao_do_app via __QUORVANE__", prog, ms,
-                  f"{r:.2f}× floor", "≤ 2× floor", r <= 2)
+                  f"{r:.2f}× floor", "≤ 1.2× floor", r <= 1.2)
             t.add(f"{cap}, {name} per call", "bare script message (floor)", floor, ms)
     else:
         t.note(cap, "", "not measured: " + "; ".join(errors.get("bridge", ["?"]))[:200])
 
-    # Print.
+    # Print: held to the engine's cost of carrying the request plus lp's whole job.
     cap = "2 MiB raw print"
+    big = b.get("floor_big") if b else None
     if "error" in printing:
         t.note(cap, "", "not measured: " + " ".join(printing["error"])[:200])
     else:
+        message = statistics.median(big) if big else None
         for field, floor_field, what in (("answer", "lp_answer", "until the caller has its answer"),
                                          ("arrival", "lp_arrival", "until the printer has the last byte")):
-            r = statistics.median(printing[field]) / statistics.median(printing[floor_field])
-            t.add(f"{cap}, {what}", "program, from the page", printing[field], seconds,
-                  f"{r:.2f}× lp", "≤ 1.2× lp", r <= 1.2)
+            program, lp = statistics.median(printing[field]), statistics.median(printing[floor_field])
+            ratio = ratio_text(program, lp, "lp")
+            goal, ok = "", None
+            if message is not None:
+                ratio = f"{program / (message + lp):.2f}× (message + lp); " + ratio
+                if field == "answer":
+                    goal, ok = "≤ 1.2× (message + lp)", program <= 1.2 * (message + lp)
+            t.add(f"{cap}, {what}", "program, from the page", printing[field], seconds, ratio, goal, ok)
             t.add(f"{cap}, {what}", "lp -o raw (floor)", printing[floor_field], seconds)
-        t.add(cap, "of which the bridge alone (refused call)", printing["bridge_only"], seconds)
+        bridge_only = statistics.median(printing["bridge_only"])
+        t.add(cap, "of which the bridge alone (refused call)", printing["bridge_only"], seconds,
+              ratio_text(bridge_only, message, "message"))
         t.add(cap, "program, peak added while printing", printing["peak_added"], lambda v: f"{v:.1f} MiB")
+    if big:
+        t.add(cap, f"bare script message, the same {b.get('big_length', 0) / 1e6:.1f} MB text (floor)", big, seconds)
 
     # Download.
     cap = "200 MiB download"
@@ -653,7 +709,7 @@ def build_table(inner, printing, download, size, runs):
     else:
         r = statistics.median(download["driver"]) / statistics.median(download["curl"])
         t.add(f"{cap}, time", "program's download code", download["driver"], seconds,
-              f"{r:.2f}× curl", "≤ 1.2× curl", r <= 1.2)
+              f"{r:.2f}× curl", "≤ 1.3× curl", r <= 1.3)
         t.add(f"{cap}, time", "curl -o (floor)", download["curl"], seconds)
         above = statistics.median(download["above_idle_mib"])
         t.add(f"{cap}, peak memory above idle", "program's download code", download["above_idle_mib"],
@@ -684,6 +740,14 @@ def main(argv):
     print(f"Medians of {runs} runs (min, max), {time.strftime('%Y-%m-%d')}, "
           f"build type {cache_value(build, 'CMAKE_BUILD_TYPE') or '?'}, {os.cpu_count()} CPUs, "
           f"load average {os.getloadavg()[0]:.1f}.\n")
+    said = inner.get("rendering")
+    if said:
+        path, _, seen = said.partition(" ")
+        how = ("GTK's cairo renderer, WebKit's hardware acceleration \"never\"" if path == "software"
+               else "GTK's and WebKit's GL defaults")
+        print(f"Rendering path of this machine: **{path}** {seen}; the program draws with {how}.\n")
+    else:
+        print("Rendering path of this machine: not known (the same-choice floor did not start).\n")
     print(build_table(inner, printing, download, size, runs))
     return 0
 

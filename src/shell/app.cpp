@@ -3,6 +3,7 @@
 
 #include "shell/app_impl.hpp"
 #include "shell/platform.hpp"
+#include "shell/rendering.hpp"
 #include "shell/web_session.hpp"
 #include "shell/web_window.hpp"
 
@@ -64,11 +65,10 @@ Error AppImpl::build_and_run() {
     }
 
     if (!gtk_init_check()) return Error{"nao foi possivel abrir a tela (nenhum display disponivel)"};
+    rendering_path_ = set_up_rendering(platform::probe_graphics());
     register_asset_scheme(config_);
-    // The program's icon comes with the binary, also when it is not installed.
-    gtk_icon_theme_add_resource_path(gtk_icon_theme_get_for_display(gdk_display_get_default()),
-                                     config::icon_resource_path());
-    gtk_window_set_default_icon_name(id.c_str());
+    // The program's icons come with the binary; windows take them once their first
+    // page has loaded (window_icon.hpp).
     install_actions();
 
     g_signal_connect(gapp_.get(), "command-line",

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/rendering_rule.hpp"
 #include "core/shell_origins.hpp"
 #include "shell/components.hpp"
 #include "shell/gobject_ptr.hpp"
@@ -41,6 +42,7 @@ public:
     void route_call(Call& call);
     void window_closed(WebWindow* w);
     WebKitNetworkSession* network_session();
+    rendering::Path rendering_path() const { return rendering_path_; }
     // Compiles content rules (the engine's content-blocker JSON) off the main thread;
     // `ready` gets the filter on the main thread, or is never called when they fail.
     void compile_content_rules(const std::string& rules, std::function<void(WebKitUserContentFilter*)> ready);
@@ -66,6 +68,7 @@ private:
     GObjectPtr<WebKitUserContentFilterStore> filter_store_;
     std::vector<std::unique_ptr<WebWindow>> windows_;
     bool set_up_ = false;
+    rendering::Path rendering_path_ = rendering::Path::hardware;
 };
 
 // Serves the embedded assets on the shell's own scheme.

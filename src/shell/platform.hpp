@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/rendering_rule.hpp"
 #include "core/result.hpp"
 
 namespace qv::platform {
@@ -34,5 +35,10 @@ bool network_available();
 
 // The folder where a user's printer queue applications live, under the home folder.
 std::filesystem::path printer_queue_folder(const std::filesystem::path& home);
+
+// What the display the toolkit has opened offers for GL: whether a context can be made
+// there, and its renderer and vendor strings. Cheap enough for every start; no GL at
+// all comes back as a report without GL.
+rendering::GraphicsReport probe_graphics();
 
 }  // namespace qv::platform

@@ -8,6 +8,8 @@
 #include "core/zoom.hpp"
 #include "shell/download_file.hpp"
 #include "shell/platform.hpp"
+#include "shell/rendering.hpp"
+#include "shell/window_icon.hpp"
 
 namespace qv::shell {
 namespace {
@@ -145,6 +147,7 @@ Status WebWindow::build() {
     for (const auto& s : options_.init_scripts) add_script(ucm, s);
 
     WebKitSettings* settings = webkit_settings_new();
+    apply_rendering(settings, app_.rendering_path());
     if (!options_.user_agent.empty()) webkit_settings_set_user_agent(settings, options_.user_agent.c_str());
 
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", app_.network_session(),
@@ -203,6 +206,7 @@ Status WebWindow::build() {
     window_ = GTK_WINDOW(gtk_window_new());
     gtk_window_set_title(window_, options_.title.c_str());
     build_chrome(GTK_WIDGET(view_));
+    set_icon_after_first_load(window_, view_, std::string(config.identifier));
 
     g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                          auto* w = static_cast<WebWindow*>(self);
@@ -227,10 +231,12 @@ Status WebWindow::build() {
                 webkit_web_view_load_uri(w->view_, w->pending_start_->c_str());
                 w->pending_start_.reset();
             }
+            // Shown once the load is under way: WebKit starts its processes while GTK
+            // realises the window, instead of after it.
+            if (w && w->window_) gtk_window_present(w->window_);
             return G_SOURCE_REMOVE;
         },
         new std::shared_ptr<Life>(life_), [](gpointer p) { delete static_cast<std::shared_ptr<Life>*>(p); });
-    gtk_window_present(window_);
     return ok_status();
 }
 
@@ -609,9 +615,10 @@ void WebWindow::on_call(std::string_view message, WebKitScriptMessageReply* repl
 }
 
 void show_about(GtkWindow* parent, const config::BuildConfig& config) {
+    add_program_icons();
     const std::string name(config.product_name), version(config.version), description(config.description);
     const std::string title = "Sobre o " + name, icon(config.identifier);
-    // The icon theme holds the program's icon in several sizes (see app.cpp).
+    // The icon theme holds the program's icon in several sizes (window_icon.hpp).
     // The title goes last: setting the program name rewrites it.
     gtk_show_about_dialog(parent, "program-name", name.c_str(), "version", version.c_str(), "comments",
                           description.c_str(), "logo-icon-name", icon.c_str(), "title", title.c_str(), nullptr);

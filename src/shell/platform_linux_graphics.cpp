@@ -1,0 +1,63 @@
+// Linux: the GL of the display, asked through GDK, which sets its GL up while it opens
+// the display; asking adds little to that.
+//
+// X11's headers define Status as a macro, so the program's own headers come first.
+#include "shell/gobject_ptr.hpp"
+#include "shell/platform.hpp"
+
+#include <epoxy/gl.h>
+#include <gtk/gtk.h>
+
+#include <optional>
+
+#ifdef GDK_WINDOWING_X11
+#include <epoxy/glx.h>
+#include <gdk/x11/gdkx.h>
+#endif
+
+namespace qv::platform {
+namespace {
+
+std::string text_of(const GLubyte* s) { return s ? reinterpret_cast<const char*>(s) : ""; }
+
+#ifdef GDK_WINDOWING_X11
+// Where GDK draws through GLX and the GL is Mesa's, Mesa names the screen's renderer
+// without a context: a tenth of a millisecond instead of the tens a software context
+// takes to make.
+std::optional<rendering::GraphicsReport> ask_mesa_glx(GdkDisplay* display) {
+    if (!GDK_IS_X11_DISPLAY(display) || gdk_x11_display_get_egl_display(display)) return std::nullopt;
+    Display* x = gdk_x11_display_get_xdisplay(display);
+    const int screen = gdk_x11_screen_get_screen_number(gdk_x11_display_get_screen(display));
+    if (!epoxy_has_glx_extension(x, screen, "GLX_MESA_query_renderer")) return std::nullopt;
+    const char* renderer = glXQueryRendererStringMESA(x, screen, 0, GLX_RENDERER_DEVICE_ID_MESA);
+    if (!renderer) return std::nullopt;
+    const char* vendor = glXQueryRendererStringMESA(x, screen, 0, GLX_RENDERER_VENDOR_ID_MESA);
+    return rendering::GraphicsReport{true, renderer, vendor ? vendor : ""};
+}
+#endif
+
+// Anywhere else: a context of GDK's own, current just long enough to read its strings.
+rendering::GraphicsReport ask_context(GdkDisplay* display) {
+    shell::ErrorOut error;
+    auto context = shell::GObjectPtr<GdkGLContext>::adopt(gdk_display_create_gl_context(display, error));
+    if (!context || !gdk_gl_context_realize(context.get(), error)) return {};
+    gdk_gl_context_make_current(context.get());
+    rendering::GraphicsReport report{true, text_of(glGetString(GL_RENDERER)), text_of(glGetString(GL_VENDOR))};
+    gdk_gl_context_clear_current();
+    return report;
+}
+
+}  // namespace
+
+rendering::GraphicsReport probe_graphics() {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) return {};
+    shell::ErrorOut error;
+    if (!gdk_display_prepare_gl(display, error)) return {};
+#ifdef GDK_WINDOWING_X11
+    if (auto report = ask_mesa_glx(display)) return *report;
+#endif
+    return ask_context(display);
+}
+
+}  // namespace qv::platform

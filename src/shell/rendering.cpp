@@ -1,0 +1,24 @@
+#include "shell/rendering.hpp"
+
+#include <cstdlib>
+
+namespace qv::shell {
+
+rendering::Path set_up_rendering(const rendering::GraphicsReport& report) {
+    const rendering::Path path = rendering::choose_path(report);
+    if (path == rendering::Path::software) {
+        // GTK has no call that picks a window's renderer: it reads GSK_RENDERER when it
+        // makes the first one, as the first window is realised. A renderer the user
+        // chose stays (no overwrite). No other thread reads the environment now: GLib's
+        // D-Bus worker and Mesa's threads only wait.
+        setenv("GSK_RENDERER", "cairo", 0);
+    }
+    return path;
+}
+
+void apply_rendering(WebKitSettings* settings, rendering::Path path) {
+    if (path == rendering::Path::software)
+        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+}
+
+}  // namespace qv::shell
