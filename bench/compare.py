@@ -72,6 +72,7 @@ HERE = Path(__file__).resolve().parent
 SOURCE = HERE.parent
 sys.path.insert(0, str(SOURCE / "tests" / "harness"))
 from qvharness import descendants, parent_map  # noqa: E402
+from build_cache import cache_value  # noqa: E402
 PANEL_PATH = "/app/administrador/"
 SETTLE = 5.0
 SAMPLE_EVERY = 0.1
@@ -394,7 +395,7 @@ def bridge(h, build, runs, results):
     """The bridge round trip, the program and the floor alternating in the same page."""
     from qvharness import names
     url = f"https://{names.SERVICE}{PANEL_PATH}"
-    from standin import DRIVER_PAGE
+    from qvharness.standin import DRIVER_PAGE
     pages, processes = {}, []
     try:
         for key, argv in (("program", [os.environ["QV_BINARY"]]), ("floor", [str(build / "bench" / "bare-bridge"), url])):
@@ -431,8 +432,6 @@ def bridge(h, build, runs, results):
 
 
 def inside(build, runs, out):
-    sys.path.insert(0, str(SOURCE / "tests" / "harness"))
-    sys.path.insert(0, str(SOURCE / "tests" / "standin"))
     from qvharness import Harness
 
     results = {"runs": runs, "starts": {c.key: [] for c in CONTENDERS}, "errors": {}}
@@ -474,19 +473,12 @@ def inside(build, runs, out):
 
 # ---- outside the namespace: the other scripts, sizes, the table ----------------------
 
-def cache_value(build, key):
-    for line in (build / "CMakeCache.txt").read_text().splitlines():
-        if line.startswith(key + ":"):
-            return line.split("=", 1)[1]
-    return ""
-
-
 def run_inside(build, runs, work):
     out = work / "inside.json"
     env = dict(os.environ, QV_BINARY=str(build / "quorvane-admin"), QV_BUILD_DIR=str(build),
                QV_SOURCE_DIR=str(SOURCE),
-               QV_SERVICE_HOST=cache_value(build, "QV_SERVICE_HOST") or "quorvane.com.br",
-               QV_VERSION=cache_value(build, "CMAKE_PROJECT_VERSION") or "0.1.7", PYTHONDONTWRITEBYTECODE="1")
+               QV_SERVICE_HOST=cache_value(build, "QV_SERVICE_HOST"),
+               QV_VERSION=cache_value(build, "CMAKE_PROJECT_VERSION"), PYTHONDONTWRITEBYTECODE="1")
     subprocess.run(["/usr/bin/python3", str(SOURCE / "tests" / "harness" / "in-namespace"),
                     "/usr/bin/python3", str(Path(__file__).resolve()), "--inside", str(build), str(runs), str(out)],
                    env=env, cwd=work, check=True)

@@ -16,16 +16,11 @@ import sys
 import time
 from pathlib import Path
 
+from build_cache import cache_value
+
 HERE = Path(__file__).resolve().parent
 SOURCE = HERE.parent
 SIZE = 209_715_200
-
-
-def cache_value(build, name):
-    for line in (build / "CMakeCache.txt").read_text().splitlines():
-        if line.startswith(name + ":"):
-            return line.split("=", 1)[1]
-    raise SystemExit(f"{name} is not in {build}/CMakeCache.txt")
 
 
 def memory_kib(pid):
@@ -37,7 +32,6 @@ def memory_kib(pid):
 
 
 def measure():
-    sys.path.insert(0, str(SOURCE / "tests" / "harness"))
     from qvharness import Harness, names
 
     with Harness() as h:

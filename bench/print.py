@@ -29,6 +29,8 @@ import tempfile
 import time
 from pathlib import Path
 
+from build_cache import cache_value
+
 HERE = Path(__file__).resolve().parent
 SOURCE = HERE.parent
 SIZE = 2 * 1024 * 1024
@@ -65,21 +67,14 @@ return ["cumprida", performance.now() - t0];
 """
 
 
-def cache_value(build, key):
-    for line in (build / "CMakeCache.txt").read_text().splitlines():
-        if line.startswith(key + ":"):
-            return line.split("=", 1)[1]
-    return ""
-
-
 def reenter_namespace():
     build = Path(sys.argv[1] if len(sys.argv) > 1 else SOURCE / "build").resolve()
     binary = build / "quorvane-admin"
     if not binary.exists():
         sys.exit(f"{sys.argv[0]}: build quorvane-admin in {build} first")
     env = dict(os.environ, QV_BINARY=str(binary), QV_BUILD_DIR=str(build),
-               QV_SERVICE_HOST=cache_value(build, "QV_SERVICE_HOST") or "quorvane.com.br",
-               QV_VERSION=cache_value(build, "CMAKE_PROJECT_VERSION") or "0.1.7", PYTHONDONTWRITEBYTECODE="1")
+               QV_SERVICE_HOST=cache_value(build, "QV_SERVICE_HOST"),
+               QV_VERSION=cache_value(build, "CMAKE_PROJECT_VERSION"), PYTHONDONTWRITEBYTECODE="1")
     command = ["/usr/bin/python3", str(SOURCE / "tests" / "harness" / "in-namespace"),
                "/usr/bin/python3", str(Path(__file__).resolve()), *sys.argv[1:]]
     os.execve(command[0], command, env)
@@ -121,9 +116,7 @@ def main():
     if "QV_NS_DIR" not in os.environ:
         reenter_namespace()
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
-    sys.path.insert(0, str(SOURCE / "tests" / "harness"))
-    sys.path.insert(0, str(SOURCE / "tests" / "cups"))
-    from cups_fixture import CupsFixture
+    from qvharness.cups import CupsFixture
     from qvharness import Harness
 
     data = bytes((i * 151 + (i >> 8)) & 0xFF for i in range(SIZE))
