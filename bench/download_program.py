@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The installer download through the real program: a page of the stand-in service
-calls baixar_atualizacao for a 200 MiB installer; prints the wall time of the call and
+calls baixar_atualizacao for a 200 MiB installer; prints the time from the call to its
+answer, taken in the page, and
 the program's peak resident memory (VmHWM of its main process) next to its resident
 memory just before the call.
 
@@ -41,13 +42,24 @@ def measure():
         h.wait_report("carregou", timeout=90)
         time.sleep(2)  # let start-up settle
         idle, start_peak = memory_kib(program.pid)
-        began = time.monotonic()
-        saved = h.run_js(f"""return await __QUORVANE__.invoke("baixar_atualizacao",
-            {{url: "https://{names.SERVICE}{path}", nome: "Grande.dmg"}});""", timeout=300)
-        seconds = time.monotonic() - began
+        # Timed in the page, from the call to its answer, as the user waits for it: the
+        # harness's own round trip to the page is not the program's.
+        saved, milliseconds = h.run_js(f"""const t0 = performance.now();
+            const saved = await __QUORVANE__.invoke("baixar_atualizacao",
+                {{url: "https://{names.SERVICE}{path}", nome: "Grande.dmg"}});
+            return [saved, performance.now() - t0];""", timeout=300)
+        seconds = milliseconds / 1000
         after, peak = memory_kib(program.pid)
+        # The floor from the same stand-in in the same conditions: curl -o, best of three.
+        floor = []
+        for _ in range(3):
+            began = time.monotonic()
+            subprocess.run(["curl", "-sS", "-o", str(h.dir / "curl.bin"), f"https://{names.SERVICE}{path}"],
+                           check=True)
+            floor.append(time.monotonic() - began)
         size = Path(saved).stat().st_size
         print(f"200 MiB through quorvane-admin: {seconds:.2f} s, saved {size} bytes")
+        print(f"  curl -o from the same stand-in        {min(floor):8.2f} s ({seconds / min(floor):.2f}x)")
         print(f"  main process resident before the call  {idle / 1024:8.1f} MiB (peak so far {start_peak / 1024:.1f})")
         print(f"  main process peak                      {peak / 1024:8.1f} MiB ({(peak - idle) / 1024:.1f} above)")
         print(f"  main process resident after the call   {after / 1024:8.1f} MiB")

@@ -1,6 +1,6 @@
 // Reading a page's call: any text gives a call or a refusal, never a crash; what it
 // gives agrees with a plain JSON parse of the same request; the answer that echoes the
-// call number can always be written.
+// call number can always be written; the quick reading agrees with the reference.
 
 #include "core/bridge_request.hpp"
 
@@ -42,6 +42,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                                           : std::get<qv::bridge::Refusal>(decoded).id;
     if (!id.is_null() && !usable_id(id)) fail("a call number that is neither a number nor a short text");
     (void)json({{"id", id}, {"ok", false}, {"erro", "x"}}).dump(-1, ' ', false, json::error_handler_t::replace);
+
+    // The quick reading and the reference one give the same outcome, down to how each
+    // number is written back.
+    const auto reference = qv::bridge::decode_request_by_events(message);
+    if (decoded.index() != reference.index()) fail("the quick reading and the reference disagree");
+    if (const auto* quick = std::get_if<qv::bridge::Request>(&decoded)) {
+        const auto& slow = std::get<qv::bridge::Request>(reference);
+        if (quick->id.dump() != slow.id.dump() || quick->command != slow.command ||
+            quick->args.dump(-1, ' ', false, json::error_handler_t::replace) !=
+                slow.args.dump(-1, ' ', false, json::error_handler_t::replace))
+            fail("the quick reading differs from the reference");
+    } else if (std::get<qv::bridge::Refusal>(decoded).id.dump() != std::get<qv::bridge::Refusal>(reference).id.dump()) {
+        fail("a refusal carries another number than the reference's");
+    }
 
     const std::size_t newline = message.find('\n');
     const json plain = newline == std::string_view::npos

@@ -7,7 +7,11 @@
 #
 # GoogleTest is built from Debian's sources (/usr/src/googletest) with the same
 # library; the other libraries the core uses (libidn2, GLib's Unicode functions, ICU's
-# character properties) are C APIs, and nlohmann-json is headers only.
+# character properties) are C APIs, and nlohmann-json is headers only. simdjson's
+# compiled part, built with the system's library, meets the code built here only
+# through its own plain structures (pointers, sizes, its arrays held by unique_ptr,
+# laid out alike by both libraries); the bridge tests compare its reading with the
+# reference parser's on every call they make.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-libcxx}

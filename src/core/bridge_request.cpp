@@ -1,7 +1,11 @@
 #include "core/bridge_request.hpp"
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
+
+#include <simdjson.h>
 
 namespace qv::bridge {
 namespace {
@@ -144,19 +148,100 @@ json leading_id(std::string_view body) {
     return std::move(reader.id);
 }
 
-}  // namespace
+// The quick reading: a receipt's 2.8 MB of base64 takes the event parser above some
+// 60 ms, character by character; this one reads it in about one. It only ever answers
+// for a request that both readers take the same way, and leaves everything else
+// (errors, nesting past the limit, raw control bytes, the rare numbers the two read
+// differently) to the event parser, which stays the reference.
+class QuickReader {
+public:
+    std::optional<json> read(std::string_view body) {
+        // Raw bytes below 0x20 are only legal as blanks between tokens; inside a text
+        // this parser lets some through.
+        if (std::any_of(body.begin(), body.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+            return std::nullopt;
+        simdjson::dom::element root;
+        if (parser_.parse(body.data(), body.size(), true).get(root) != simdjson::SUCCESS) return std::nullopt;
+        json value;
+        if (!convert(root, value, 0)) return std::nullopt;
+        return value;
+    }
 
-std::variant<Request, Refusal> decode_request(std::string_view message) {
+private:
+    // `open` counts the containers around `element`.
+    static bool convert(simdjson::dom::element element, json& out, std::size_t open) {
+        using simdjson::dom::element_type;
+        switch (element.type()) {
+            case element_type::OBJECT: {
+                if (open == max_depth) return false;
+                out = json::object();
+                for (auto field : simdjson::dom::object(element)) {
+                    // A repeated name keeps its last value, as in the event parser.
+                    if (!convert(field.value, out[std::string(field.key)], open + 1)) return false;
+                }
+                return true;
+            }
+            case element_type::ARRAY: {
+                if (open == max_depth) return false;
+                out = json::array();
+                for (auto item : simdjson::dom::array(element)) {
+                    if (!convert(item, out.emplace_back(), open + 1)) return false;
+                }
+                return true;
+            }
+            case element_type::STRING:
+                out = std::string(std::string_view(element));
+                return true;
+            case element_type::INT64: {
+                // The event parser keeps whole numbers of zero and above unsigned.
+                const std::int64_t n = std::int64_t(element);
+                out = n >= 0 ? json(static_cast<std::uint64_t>(n)) : json(n);
+                return true;
+            }
+            case element_type::UINT64:
+                out = std::uint64_t(element);
+                return true;
+            case element_type::DOUBLE: {
+                const double d = double(element);
+                // -0 is an integer to the event parser, and a zero may be an underflow.
+                if (d == 0) return false;
+                out = d;
+                return true;
+            }
+            case element_type::BOOL:
+                out = bool(element);
+                return true;
+            case element_type::NULL_VALUE:
+                out = nullptr;
+                return true;
+        }
+        return false;
+    }
+
+    simdjson::dom::parser parser_;
+};
+
+std::variant<Request, Refusal> decode(std::string_view message, bool quickly) {
     const std::size_t newline = message.find('\n');
     const std::string_view body = newline == std::string_view::npos ? std::string_view() : message.substr(newline + 1);
     // Too large for any legal call: not parsed, apart from a look at its first bytes.
     if (message.size() > max_message_bytes) return Refusal{invalid_request, leading_id(body)};
     if (newline == std::string_view::npos) return Refusal{invalid_request, nullptr};
 
-    Builder builder;
-    if (!json::sax_parse(body.begin(), body.end(), &builder)) return Refusal{invalid_request, builder.id()};
-    json root = builder.take_root();
-    json id = builder.id();  // null unless the root is an object with a usable "id"
+    json root, id;
+    std::optional<json> quick;
+    if (quickly) quick = QuickReader().read(body);
+    if (quick) {
+        root = std::move(*quick);
+        // The last "id" of the request object, as the event parser notes it.
+        if (const auto found = root.is_object() ? root.find("id") : root.end(); found != root.end() && usable_id(*found))
+            id = *found;
+    } else {
+        Builder builder;
+        if (!json::sax_parse(body.begin(), body.end(), &builder)) return Refusal{invalid_request, builder.id()};
+        root = builder.take_root();
+        id = builder.id();  // null unless the root is an object with a usable "id"
+    }
     if (id.is_null()) return Refusal{invalid_request, nullptr};
     const auto command = root.find("cmd");
     if (command == root.end() || !command->is_string()) return Refusal{invalid_request, std::move(id)};
@@ -166,5 +251,11 @@ std::variant<Request, Refusal> decode_request(std::string_view message) {
     if (auto args = root.find("args"); args != root.end() && !args->is_null()) request.args = std::move(*args);
     return request;
 }
+
+}  // namespace
+
+std::variant<Request, Refusal> decode_request(std::string_view message) { return decode(message, true); }
+
+std::variant<Request, Refusal> decode_request_by_events(std::string_view message) { return decode(message, false); }
 
 }  // namespace qv::bridge

@@ -47,4 +47,8 @@ struct Refusal {
 // Pure: no I/O, no main loop. The text is not required to be valid UTF-8.
 std::variant<Request, Refusal> decode_request(std::string_view message);
 
+// The same reading with the event parser alone, the reference that decode_request's
+// quick path must agree with (its tests and fuzz target compare the two).
+std::variant<Request, Refusal> decode_request_by_events(std::string_view message);
+
 }  // namespace qv::bridge

@@ -168,4 +168,51 @@ TEST(BridgeRequest, AnOversizedCallGivesBackOnlyANumberAtItsStart) {
     }
 }
 
+// The quick reading (taken for every well-formed call) must give exactly what the
+// reference reading gives: the same outcome and the same number and arguments, down to
+// how each number is written back to the page.
+TEST(BridgeRequest, TheQuickReadingAgreesWithTheReference) {
+    const std::string cases[] = {
+        R"({"id":1,"cmd":"x","args":{"n":[0,-0,1,-1,1.0,1.5,-0.0,1e2,1E-2,1e-400,123456789012345678901234567890]}})",
+        R"({"id":18446744073709551615,"cmd":"x","args":{"big":18446744073709551616,"neg":-9223372036854775808}})",
+        R"({"id":-0,"cmd":"x"})",
+        R"({"id":0.0,"cmd":"x"})",
+        R"({"id":1,"cmd":"x","id":{"a":1}})",
+        R"({"id":{"a":1},"cmd":"x","id":7})",
+        R"({"id":2,"cmd":"x","cmd":"y","args":{"a":1,"a":[2]}})",
+        R"({"id":3,"cmd":"x","args":{"t":"\u0000\n\t\"\\\/\u00e9\ud83d\ude00"}})",
+        "{\"id\":4,\"cmd\":\"x\",\"args\":{\"t\":\"a\x01b\"}}",
+        "{\"id\":5,\"cmd\":\"x\",\"args\":{\"t\":\"a\tb\"}}",
+        "{\"id\":6,\r\n\t\"cmd\":\"x\"}",
+        "{\"id\":7,\"cmd\":\"x\",\"args\":{\"t\":\"\xC3\x28\"}}",
+        "{\"id\":8,\"cmd\":\"x\",\"args\":{\"t\":\"\xED\xA0\x80\"}}",
+        R"({"id":9,"cmd":"x","args":)" + nested(6) + "}",
+        R"({"id":10,"cmd":"x","args":)" + nested(7) + "}",
+        R"({"id":11,"cmd":"x","args":{"a":true,"b":false,"c":null,"d":[],"e":{}}})",
+        R"({"id":12,"cmd":"x"} )",
+        R"({"id":13,"cmd":"x"} x)",
+        R"([{"id":14,"cmd":"x"}])",
+        R"({"id":"n","cmd":"x"})",
+        R"({"id":01,"cmd":"x"})",
+        R"({"id":1.,"cmd":"x"})",
+        R"({"id":+1,"cmd":"x"})",
+        "",
+        " ",
+    };
+    for (const auto& request : cases) {
+        SCOPED_TRACE(request);
+        const auto quick = qv::bridge::decode_request(message(request));
+        const auto reference = qv::bridge::decode_request_by_events(message(request));
+        ASSERT_EQ(quick.index(), reference.index());
+        if (const auto* read = std::get_if<Request>(&quick)) {
+            const auto& expected = std::get<Request>(reference);
+            EXPECT_EQ(read->id.dump(), expected.id.dump());
+            EXPECT_EQ(read->command, expected.command);
+            EXPECT_EQ(read->args.dump(), expected.args.dump());
+        } else {
+            EXPECT_EQ(std::get<Refusal>(quick).id.dump(), std::get<Refusal>(reference).id.dump());
+        }
+    }
+}
+
 }  // namespace
