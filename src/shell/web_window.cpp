@@ -1,10 +1,5 @@
 #include "shell/web_window.hpp"
 
-#include <atomic>
-#include <variant>
-
-#include "core/bridge_request.hpp"
-#include "core/permissions.hpp"
 #include "core/zoom.hpp"
 #include "shell/download_file.hpp"
 #include "shell/platform.hpp"
@@ -12,104 +7,22 @@
 #include "shell/window_icon.hpp"
 
 namespace qv::shell {
-namespace {
 
-constexpr char bridge_handler[] = "qvPonte";
-constexpr char bridge_world[] = "quorvane";
-
-void add_script(WebKitUserContentManager* ucm, std::string_view source, const char* world = nullptr) {
-    const std::string text(source);
-    WebKitUserScript* script =
-        world ? webkit_user_script_new_for_world(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr)
-              : webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(ucm, script);
-    webkit_user_script_unref(script);
-}
-
-struct ReplyPtr {
-    WebKitScriptMessageReply* p = nullptr;
-    explicit ReplyPtr(WebKitScriptMessageReply* r) : p(webkit_script_message_reply_ref(r)) {}
-    ReplyPtr(const ReplyPtr&) = delete;
-    ~ReplyPtr() {
-        if (p) webkit_script_message_reply_unref(p);
-    }
+// What late callbacks hold of the window: null once the window is gone.
+struct WebWindow::Handle {
+    WebWindow* window = nullptr;
 };
-
-// Same scheme, host and port: JavaScript's notion of one origin, also for the shell's
-// own scheme, whose origin the URL standard calls opaque.
-bool same_origin(const Url& a, const Url& b) {
-    return a.scheme() == b.scheme() && a.hostname() == b.hostname() && a.port() == b.port();
-}
-
-}  // namespace
-
-// Counts the documents the window has shown, so that an answer can tell whether the
-// page that asked is still there.
-struct WebWindow::Life {
-    std::atomic<std::uint64_t> document{0};
-    WebWindow* window = nullptr;  // null once the window is gone
-};
-
-struct Responder::State {
-    ReplyPtr reply;
-    GObjectPtr<JSCContext> context;
-    std::weak_ptr<WebWindow::Life> life;
-    std::uint64_t document = 0;
-    nlohmann::json id;  // the call's number: a number or a short text, so echoing it is cheap
-    bool answered = false;
-
-    State(WebKitScriptMessageReply* r, JSCContext* c, std::weak_ptr<WebWindow::Life> l, std::uint64_t d)
-        : reply(r), context(GObjectPtr<JSCContext>::share(c)), life(std::move(l)), document(d) {}
-
-    void answer(nlohmann::json message) {
-        if (answered) return;
-        answered = true;
-        auto window = life.lock();
-        if (!window || window->document.load() != document) return;  // the page has gone
-        message["id"] = id;
-        const std::string text = message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        JSCValue* value = jsc_value_new_string(context.get(), text.c_str());
-        webkit_script_message_reply_return_value(reply.p, value);
-        g_object_unref(value);
-    }
-};
-
-namespace {
-
-// Answers are given on the user-interface thread, whichever thread finished the work.
-void deliver(std::shared_ptr<Responder::State> state, nlohmann::json message) {
-    if (g_main_context_is_owner(g_main_context_default())) {
-        state->answer(std::move(message));
-        return;
-    }
-    struct Pending {
-        std::shared_ptr<Responder::State> state;
-        nlohmann::json message;
-    };
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT,
-        [](gpointer p) -> gboolean {
-            auto* pending = static_cast<Pending*>(p);
-            pending->state->answer(std::move(pending->message));
-            return G_SOURCE_REMOVE;
-        },
-        new Pending{std::move(state), std::move(message)}, [](gpointer p) { delete static_cast<Pending*>(p); });
-}
-
-}  // namespace
-
-void Responder::resolve(const nlohmann::json& value) const { deliver(state_, {{"ok", true}, {"valor", value}}); }
-void Responder::reject(const std::string& error) const { deliver(state_, {{"ok", false}, {"erro", error}}); }
 
 WebWindow::WebWindow(AppImpl& app, WindowOptions options)
-    : app_(app), options_(std::move(options)), life_(std::make_shared<Life>()) {
-    life_->window = this;
+    : app_(app),
+      options_(std::move(options)),
+      bridge_(app, options_.label, committed_uri_),
+      handle_(std::make_shared<Handle>()) {
+    handle_->window = this;
 }
 
 WebWindow::~WebWindow() {
-    life_->window = nullptr;
+    handle_->window = nullptr;
     close();
 }
 
@@ -124,27 +37,14 @@ Status WebWindow::build() {
     WebKitUserContentManager* ucm = webkit_user_content_manager_new();
 
     // The shell's own scripts come first, so the page scripts find the bridge.
-    if (config.global_bridge) {
-        webkit_user_content_manager_register_script_message_handler_with_reply(ucm, bridge_handler, bridge_world);
-        g_signal_connect(ucm, (std::string("script-message-with-reply-received::") + bridge_handler).c_str(),
-                         G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
-                                        gpointer self) -> gboolean {
-                             GCharPtr text(jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr);
-                             static_cast<WebWindow*>(self)->on_call(text ? text.get() : "", reply,
-                                                                    jsc_value_get_context(message));
-                             return TRUE;
-                         }),
-                         this);
-        add_script(ucm, config::script_bridge_relay(), bridge_world);
-        add_script(ucm, config::script_bridge_page());
-    }
+    if (config.global_bridge) bridge_.install(ucm);
     for (const auto& name : {std::string(single_instance_component_name), std::string(deep_link_component_name),
                              std::string(link_opener_component_name)}) {
         if (Component* c = app_.component(name)) {
-            for (const auto& s : c->page_scripts()) add_script(ucm, s);
+            for (const auto& s : c->page_scripts()) add_document_start_script(ucm, s);
         }
     }
-    for (const auto& s : options_.init_scripts) add_script(ucm, s);
+    for (const auto& s : options_.init_scripts) add_document_start_script(ucm, s);
 
     WebKitSettings* settings = webkit_settings_new();
     apply_rendering(settings, app_.rendering_path());
@@ -193,9 +93,9 @@ Status WebWindow::build() {
                      this);
 
     if (!options_.top_level_block_rules.empty()) {
-        std::weak_ptr<Life> life = life_;
-        app_.compile_content_rules(options_.top_level_block_rules, [life](WebKitUserContentFilter* filter) {
-            auto alive = life.lock();
+        std::weak_ptr<Handle> handle = handle_;
+        app_.compile_content_rules(options_.top_level_block_rules, [handle](WebKitUserContentFilter* filter) {
+            auto alive = handle.lock();
             if (!alive || !alive->window || !alive->window->view_) return;
             WebWindow* w = alive->window;
             webkit_user_content_manager_add_filter(webkit_web_view_get_user_content_manager(w->view_), filter);
@@ -212,7 +112,7 @@ Status WebWindow::build() {
                          auto* w = static_cast<WebWindow*>(self);
                          w->window_ = nullptr;
                          w->view_ = nullptr;
-                         w->life_->document.fetch_add(1);
+                         w->bridge_.next_document();
                          w->app_.window_closed(w);
                      }),
                      this);
@@ -225,8 +125,8 @@ Status WebWindow::build() {
     pending_start_ = start;
     g_idle_add_full(
         G_PRIORITY_DEFAULT,
-        +[](gpointer life) -> gboolean {
-            auto* w = (*static_cast<std::shared_ptr<Life>*>(life))->window;
+        +[](gpointer handle) -> gboolean {
+            auto* w = (*static_cast<std::shared_ptr<Handle>*>(handle))->window;
             if (w && w->view_ && w->pending_start_) {
                 webkit_web_view_load_uri(w->view_, w->pending_start_->c_str());
                 w->pending_start_.reset();
@@ -236,7 +136,7 @@ Status WebWindow::build() {
             if (w && w->window_) gtk_window_present(w->window_);
             return G_SOURCE_REMOVE;
         },
-        new std::shared_ptr<Life>(life_), [](gpointer p) { delete static_cast<std::shared_ptr<Life>*>(p); });
+        new std::shared_ptr<Handle>(handle_), [](gpointer p) { delete static_cast<std::shared_ptr<Handle>*>(p); });
     return ok_status();
 }
 
@@ -419,9 +319,9 @@ void WebWindow::on_download(WebKitDownload* download) {
         webkit_download_cancel(download);
         return;
     }
-    std::weak_ptr<Life> life = life_;
-    save_download(download, platform::downloads_folder(), [life](Result<std::filesystem::path> saved) {
-        auto alive = life.lock();
+    std::weak_ptr<Handle> handle = handle_;
+    save_download(download, platform::downloads_folder(), [handle](Result<std::filesystem::path> saved) {
+        auto alive = handle.lock();
         if (!alive || !alive->window || !alive->window->notice_) return;
         Notice& notice = *alive->window->notice_;
         if (!saved) {
@@ -452,7 +352,7 @@ void WebWindow::on_load_changed(WebKitLoadEvent event) {
     if (event != WEBKIT_LOAD_COMMITTED || !view_) return;
     const char* uri = webkit_web_view_get_uri(view_);
     committed_uri_ = uri ? uri : "";
-    life_->document.fetch_add(1);
+    bridge_.next_document();
     // A page of its own again: the next failure is a first one.
     if (wanted_address() == committed_uri_) {
         failed_uri_.clear();
@@ -536,7 +436,7 @@ void WebWindow::decide_clicked_site(WebKitPolicyDecision* decision, const Url& u
     struct Pending {
         GObjectPtr<WebKitPolicyDecision> decision;
         std::string url;
-        std::weak_ptr<Life> life;
+        std::weak_ptr<Handle> handle;
     };
     constexpr char in_frame[] =
         "(function () { var e = document.activeElement;"
@@ -553,7 +453,7 @@ void WebWindow::decide_clicked_site(WebKitPolicyDecision* decision, const Url& u
             if (frame) {
                 // Should it be a link of that frame that targets the top (_top), the
                 // rules stop it and the user's click takes it to the browser.
-                if (auto alive = pending->life.lock(); alive && alive->window)
+                if (auto alive = pending->handle.lock(); alive && alive->window)
                     alive->window->clicked_in_frame_ = pending->url;
                 webkit_policy_decision_use(pending->decision.get());
                 return;
@@ -561,8 +461,9 @@ void WebWindow::decide_clicked_site(WebKitPolicyDecision* decision, const Url& u
             platform::open_url_and_wait(pending->url);
             webkit_policy_decision_ignore(pending->decision.get());
         },
-        new Pending{GObjectPtr<WebKitPolicyDecision>::share(decision), url.href(), life_});
+        new Pending{GObjectPtr<WebKitPolicyDecision>::share(decision), url.href(), handle_});
 }
+
 
 void WebWindow::on_new_window(WebKitNavigationAction* action) {
     const auto url = action_url(action);
@@ -571,47 +472,6 @@ void WebWindow::on_new_window(WebKitNavigationAction* action) {
     // The program has one window: what may leave goes to the system's browser instead.
     if (options_.navigation_handler({*url, gesture, true}) == NavigationVerdict::open_outside)
         platform::open_url_and_wait(url->href());
-}
-
-void WebWindow::on_call(std::string_view message, WebKitScriptMessageReply* reply, JSCContext* context) {
-    auto state = std::make_shared<Responder::State>(reply, context, life_, life_->document.load());
-    Responder responder(state);
-    // "<calling document's address>\n<the page's request as JSON>": the relay passes
-    // the page's text on untouched, so a receipt's data is parsed once, here. Any page
-    // can send anything; the reading is bounded and refuses what no call looks like,
-    // echoing the call's number when it could be read so that the page's promise settles.
-    auto decoded = bridge::decode_request(message);
-    if (auto* refusal = std::get_if<bridge::Refusal>(&decoded)) {
-        state->id = std::move(refusal->id);
-        responder.reject(refusal->text);
-        return;
-    }
-    auto& request = std::get<bridge::Request>(decoded);
-    state->id = std::move(request.id);
-    Call call{std::move(request.command), std::move(request.args), responder};
-
-    // The caller is the top-level document that sent the call, and it must still be
-    // the one the window has committed to.
-    permissions::PageOrigin origin;
-    const auto page = Url::parse(request.href);
-    const auto committed = Url::parse(committed_uri_);
-    bool known_page = page && committed && same_origin(*page, *committed);
-    if (known_page) {
-        origin.embedded = page->scheme() == asset_scheme;
-        if (!origin.embedded) origin.url = page;
-    }
-    std::optional<std::string_view> address;
-    if (call.args.is_object() && call.args.contains("url") && call.args["url"].is_string())
-        address = call.args["url"].get_ref<const std::string&>();
-    if (!known_page || !permissions::is_granted(app_.config().permissions, call.command, options_.label, origin, address)) {
-        responder.reject("comando " + call.command + " nao permitido nesta pagina");
-        return;
-    }
-    if (!call.args.is_object()) {
-        responder.reject("argumentos de " + call.command + " devem ser um objeto");
-        return;
-    }
-    app_.route_call(call);
 }
 
 void show_about(GtkWindow* parent, const config::BuildConfig& config) {

@@ -1,5 +1,6 @@
 #pragma once
-// A native window holding one web view: scripts, navigation hook and page bridge.
+// A native window holding one web view: its menu and keys, scripts, navigation hook,
+// failed loads and downloads; the page bridge is its own (bridge.hpp).
 
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
@@ -11,6 +12,7 @@
 
 #include "core/load_failure.hpp"
 #include "shell/app_impl.hpp"
+#include "shell/bridge.hpp"
 #include "shell/notice.hpp"
 
 namespace qv::shell {
@@ -33,14 +35,13 @@ public:
     // A file that one of the window's pages hands over.
     void on_download(WebKitDownload* download);
 
-    struct Life;  // what outlives the window for late answers
+    struct Handle;  // what outlives the window for late callbacks
 
 private:
     WebWindow(AppImpl& app, WindowOptions options);
     Status build();
     void build_chrome(GtkWidget* page);
     void install_actions();
-    void on_call(std::string_view message, WebKitScriptMessageReply* reply, JSCContext* context);
     bool on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
     void decide_clicked_site(WebKitPolicyDecision* decision, const Url& url);
     bool sent_by_shown_page(WebKitNavigationAction* action) const;
@@ -68,7 +69,8 @@ private:
     std::string failed_uri_;  // the address of the last failed load, and how often in a row
     unsigned failed_attempts_ = 0;
     std::optional<std::chrono::steady_clock::time_point> last_crash_;
-    std::shared_ptr<Life> life_;
+    Bridge bridge_;  // after committed_uri_, which it reads
+    std::shared_ptr<Handle> handle_;
 };
 
 void show_about(GtkWindow* parent, const config::BuildConfig& config);
