@@ -65,7 +65,8 @@ Status WebWindow::build() {
     // Script-opened windows (window.open) come here without a policy decision.
     g_signal_connect(view_, "create",
                      G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action, gpointer self) -> GtkWidget* {
-                         static_cast<WebWindow*>(self)->on_new_window(action);
+                         auto* w = static_cast<WebWindow*>(self);
+                         w->follow(w->decide(action, true), nullptr);
                          return nullptr;
                      }),
                      this);
@@ -374,47 +375,64 @@ bool WebWindow::on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDec
         return false;
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-        on_new_window(action);
-        webkit_policy_decision_ignore(decision);
-        return true;
-    }
+    follow(decide(action, type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION), decision);
+    return true;
+}
+
+WebWindow::Course WebWindow::decide(WebKitNavigationAction* action, bool new_window) const {
     const auto url = action_url(action);
-    if (!url) {
-        webkit_policy_decision_ignore(decision);
-        return true;
-    }
+    if (!url) return {Step::refuse, {}};
     const bool gesture = webkit_navigation_action_is_user_gesture(action);
+    if (new_window) {
+        // The program has one window: what may leave goes to the system's browser instead.
+        const bool outside = options_.navigation_handler &&
+                             options_.navigation_handler({*url, gesture, true}) == NavigationVerdict::open_outside;
+        return {outside ? Step::open_outside : Step::refuse, url->href()};
+    }
     const NavigationVerdict verdict =
         options_.navigation_handler ? options_.navigation_handler({*url, gesture, false}) : NavigationVerdict::stay;
     switch (verdict) {
-        case NavigationVerdict::stay: webkit_policy_decision_use(decision); break;
+        case NavigationVerdict::stay: return {Step::load, url->href()};
         case NavigationVerdict::stay_in_frame:
             if (const char* shown = webkit_web_view_get_uri(view_);
                 webkit_navigation_action_is_redirect(action) && shown && url->href() == shown) {
                 // The top-level document is being redirected there: a page of the
                 // service sends the user on, which is the browser's job.
-                platform::open_url_and_wait(url->href());
-                webkit_policy_decision_ignore(decision);
-            } else if (gesture) {
-                decide_clicked_site(decision, *url);
-            } else if (top_level_rules_ready_) {
-                // A frame loads it. Should it be the top-level document, the rules stop
-                // it before its request (on_load_failed), and it goes to the browser
-                // when the page itself sent it there, not a frame of another site.
-                if (sent_by_shown_page(action)) page_sent_away_ = url->href();
-                webkit_policy_decision_use(decision);
-            } else {
-                webkit_policy_decision_ignore(decision);
+                return {Step::open_outside, url->href()};
             }
-            break;
-        case NavigationVerdict::open_outside:
-            platform::open_url_and_wait(url->href());
-            webkit_policy_decision_ignore(decision);
-            break;
-        case NavigationVerdict::drop: webkit_policy_decision_ignore(decision); break;
+            if (gesture) return {Step::ask_where_clicked, url->href()};
+            // A frame loads it. Should it be the top-level document, the rules stop it
+            // before its request (on_load_failed), and it goes to the browser when the
+            // page itself sent it there, not a frame of another site.
+            if (top_level_rules_ready_)
+                return {sent_by_shown_page(action) ? Step::load_sent_by_page : Step::load, url->href()};
+            return {Step::refuse, url->href()};
+        case NavigationVerdict::open_outside: return {Step::open_outside, url->href()};
+        case NavigationVerdict::drop: return {Step::refuse, url->href()};
     }
-    return true;
+    return {Step::refuse, url->href()};
+}
+
+void WebWindow::follow(const Course& course, WebKitPolicyDecision* decision) {
+    switch (course.step) {
+        case Step::load:
+            if (decision) webkit_policy_decision_use(decision);
+            break;
+        case Step::load_sent_by_page:
+            page_sent_away_ = course.url;
+            if (decision) webkit_policy_decision_use(decision);
+            break;
+        case Step::refuse:
+            if (decision) webkit_policy_decision_ignore(decision);
+            break;
+        case Step::open_outside:
+            platform::open_url_and_wait(course.url);
+            if (decision) webkit_policy_decision_ignore(decision);
+            break;
+        case Step::ask_where_clicked:
+            if (decision) decide_clicked_site(decision, course.url);
+            break;
+    }
 }
 
 bool WebWindow::sent_by_shown_page(WebKitNavigationAction* action) const {
@@ -427,7 +445,7 @@ bool WebWindow::sent_by_shown_page(WebKitNavigationAction* action) const {
     return from && shown && from->origin() == shown->origin() && from->origin() != "null";
 }
 
-void WebWindow::decide_clicked_site(WebKitPolicyDecision* decision, const Url& url) {
+void WebWindow::decide_clicked_site(WebKitPolicyDecision* decision, const std::string& url) {
     // The engine does not say which frame a navigation is for. A click inside a frame
     // moves the top document's focus to that frame's element, so a click on another
     // site's link while the focus is in a frame is that frame's business; otherwise
@@ -461,18 +479,9 @@ void WebWindow::decide_clicked_site(WebKitPolicyDecision* decision, const Url& u
             platform::open_url_and_wait(pending->url);
             webkit_policy_decision_ignore(pending->decision.get());
         },
-        new Pending{GObjectPtr<WebKitPolicyDecision>::share(decision), url.href(), handle_});
+        new Pending{GObjectPtr<WebKitPolicyDecision>::share(decision), url, handle_});
 }
 
-
-void WebWindow::on_new_window(WebKitNavigationAction* action) {
-    const auto url = action_url(action);
-    if (!url || !options_.navigation_handler) return;
-    const bool gesture = webkit_navigation_action_is_user_gesture(action);
-    // The program has one window: what may leave goes to the system's browser instead.
-    if (options_.navigation_handler({*url, gesture, true}) == NavigationVerdict::open_outside)
-        platform::open_url_and_wait(url->href());
-}
 
 void show_about(GtkWindow* parent, const config::BuildConfig& config) {
     add_program_icons();

@@ -42,10 +42,27 @@ private:
     Status build();
     void build_chrome(GtkWidget* page);
     void install_actions();
+    // What the window does with a navigation it is asked about: decided first, without
+    // acting, then followed in one place.
+    enum class Step {
+        load,
+        load_sent_by_page,  // load it, noting that the page shown sent itself there
+        refuse,
+        open_outside,       // load nothing; the system's browser opens it
+        ask_where_clicked,  // a click: where the focus is tells whether a frame or the page asked
+    };
+    struct Course {
+        Step step;
+        std::string url;
+    };
     bool on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
-    void decide_clicked_site(WebKitPolicyDecision* decision, const Url& url);
+    // New windows are asked for apart: by a policy decision (a link's target) or, for
+    // script-opened ones, without one.
+    Course decide(WebKitNavigationAction* action, bool new_window) const;
+    // `decision` is null for script-opened windows, which have nothing to answer.
+    void follow(const Course& course, WebKitPolicyDecision* decision);
+    void decide_clicked_site(WebKitPolicyDecision* decision, const std::string& url);
     bool sent_by_shown_page(WebKitNavigationAction* action) const;
-    void on_new_window(WebKitNavigationAction* action);
     void on_load_changed(WebKitLoadEvent event);
     bool on_load_failed(const char* failing_uri, const GError* error);
     void on_web_process_terminated(WebKitWebProcessTerminationReason reason);
