@@ -1,5 +1,4 @@
 #include <cstdio>
-#include <cstdlib>
 
 #include "shell/app_impl.hpp"
 #include "shell/platform.hpp"
@@ -22,12 +21,14 @@ Builder& Builder::setup(SetupStep s) {
     return *this;
 }
 
-Error Builder::run(const config::BuildConfig& config, int argc, char** argv) {
-    // The application lives until the process ends; exit() is called from inside.
-    auto* app = new AppImpl(config, std::move(components_), std::move(dispatch_), std::move(setup_), argc, argv);
-    Error failure = app->build_and_run();
-    delete app;
-    return failure;
+Result<int> Builder::run(const config::BuildConfig& config, int argc, char** argv) {
+    auto app =
+        std::make_unique<AppImpl>(config, std::move(components_), std::move(dispatch_), std::move(setup_), argc, argv);
+    Result<int> status = app->build_and_run();
+    // Once it has run, the application is left to the end of the process: its windows
+    // and the engine's session need no tearing down on the way out.
+    if (status) (void)app.release();
+    return status;
 }
 
 AppImpl::AppImpl(const config::BuildConfig& config, std::vector<std::unique_ptr<Component>> components,
@@ -52,15 +53,16 @@ Component* AppImpl::component(const std::string& name) {
 
 Result<std::filesystem::path> AppImpl::data_dir() const { return platform::user_data_dir(config_.identifier); }
 
-Error AppImpl::build_and_run() {
+Result<int> AppImpl::build_and_run() {
     const std::string id(config_.identifier);
     gapp_ = GObjectPtr<GApplication>::adopt(g_application_new(id.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE));
     g_set_application_name(std::string(config_.product_name).c_str());
 
-    // Components start in the order registered; the single-instance one, first, may end
-    // this process here when another instance is running.
+    // Components start in the order registered; the single-instance one, first, ends
+    // this start here when another instance is running.
     for (auto& c : components_) {
         if (auto s = c->start(*this, config_); !s) return Error{c->name() + ": " + s.error()};
+        if (handed_over_) return *handed_over_;
         for (auto& cmd : c->commands()) component_commands_.emplace(cmd.name, std::move(cmd));
     }
 
@@ -76,8 +78,18 @@ Error AppImpl::build_and_run() {
                          return static_cast<AppImpl*>(self)->on_command_line(cl);
                      }),
                      this);
-    const int status = g_application_run(gapp_.get(), argc_, argv_);
-    std::exit(status);
+    return g_application_run(gapp_.get(), argc_, argv_);
+}
+
+Status AppImpl::claim_single_instance() {
+    GError* raw = nullptr;
+    if (!g_application_register(gapp_.get(), nullptr, &raw)) {
+        const GErrorPtr error(raw);
+        return Error{error ? error->message : "falha desconhecida"};
+    }
+    // Another instance runs: it gets this start's command line and answers for it.
+    if (g_application_get_is_remote(gapp_.get())) handed_over_ = g_application_run(gapp_.get(), argc_, argv_);
+    return ok_status();
 }
 
 int AppImpl::on_command_line(GApplicationCommandLine* cl) {
@@ -99,7 +111,7 @@ int AppImpl::on_command_line(GApplicationCommandLine* cl) {
     for (int i = 1; raw && raw[i]; ++i) args.emplace_back(raw[i]);
     g_strfreev(raw);
     const gchar* cwd = g_application_command_line_get_cwd(cl);
-    if (second_start_) second_start_(*this, args, cwd ? cwd : "");
+    for (const auto& handler : second_start_) handler(*this, args, cwd ? cwd : "");
     return 0;
 }
 
