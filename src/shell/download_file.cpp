@@ -10,7 +10,7 @@
 
 #include "core/download_name.hpp"
 #include "shell/gobject_ptr.hpp"
-#include "shell/process.hpp"
+#include "shell/file_descriptor.hpp"
 
 namespace qv::shell {
 namespace {

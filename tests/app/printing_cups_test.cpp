@@ -11,6 +11,7 @@
 #include "core/base64.hpp"
 #include "core/text.hpp"
 #include "printing_fixtures.hpp"
+#include "shell/file_descriptor.hpp"
 #include "shell/process.hpp"
 
 namespace {

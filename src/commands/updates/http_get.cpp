@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/installer_rules.hpp"
-#include "shell/process.hpp"
+#include "shell/file_descriptor.hpp"
 
 namespace qv::updates {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/blocking_pool.hpp"
+#include "shell/blocking_job.hpp"
 
 #include <gio/gio.h>
 
