@@ -1,3 +1,5 @@
+// Kept on posix_spawn, not GSubprocess: its child-setup hook (to restore SIGPIPE) forces
+// fork() over spawn, and its GErrors reword the system's "... (os error N)" texts callers report.
 #include "shell/process.hpp"
 
 #include <fcntl.h>
