@@ -117,24 +117,22 @@ int AppImpl::on_command_line(GApplicationCommandLine* cl) {
 
 void AppImpl::install_actions() {
     GActionMap* map = G_ACTION_MAP(gapp_.get());
-    GSimpleAction* quit = g_simple_action_new("quit", nullptr);
-    g_signal_connect(quit, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer app) {
+    auto quit = GObjectPtr<GSimpleAction>::adopt(g_simple_action_new("quit", nullptr));
+    g_signal_connect(quit.get(), "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer app) {
                          g_application_quit(G_APPLICATION(app));
                      }),
                      gapp_.get());
-    g_action_map_add_action(map, G_ACTION(quit));
-    g_object_unref(quit);
+    g_action_map_add_action(map, G_ACTION(quit.get()));
 
-    GSimpleAction* about = g_simple_action_new("about", nullptr);
-    g_signal_connect(about, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer self) {
+    auto about = GObjectPtr<GSimpleAction>::adopt(g_simple_action_new("about", nullptr));
+    g_signal_connect(about.get(), "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer self) {
                          auto* app = static_cast<AppImpl*>(self);
                          GtkWindow* parent = nullptr;
                          if (!app->windows_.empty()) parent = app->windows_.front()->gtk_window();
                          show_about(parent, app->config_);
                      }),
                      this);
-    g_action_map_add_action(map, G_ACTION(about));
-    g_object_unref(about);
+    g_action_map_add_action(map, G_ACTION(about.get()));
 }
 
 Result<Window*> AppImpl::create_window(WindowOptions options) {
@@ -187,15 +185,9 @@ void AppImpl::compile_content_rules(const std::string& rules, std::function<void
         filter_store_.get(), "navegacao", bytes.get(), nullptr,
         [](GObject* store, GAsyncResult* result, gpointer data) {
             std::unique_ptr<Ready> ready(static_cast<Ready*>(data));
-            GError* error = nullptr;
-            WebKitUserContentFilter* filter =
-                webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);
-            if (!filter) {
-                g_error_free(error);
-                return;
-            }
-            (*ready)(filter);
-            webkit_user_content_filter_unref(filter);
+            const UnrefPtr<WebKitUserContentFilter, webkit_user_content_filter_unref> filter(
+                webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, nullptr));
+            if (filter) (*ready)(filter.get());
         },
         new Ready(std::move(ready)));
 }

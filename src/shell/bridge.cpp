@@ -14,11 +14,6 @@ namespace {
 
 constexpr char bridge_handler[] = "qvPonte";
 
-struct ReplyUnref {
-    void operator()(WebKitScriptMessageReply* r) const { webkit_script_message_reply_unref(r); }
-};
-using ReplyPtr = std::unique_ptr<WebKitScriptMessageReply, ReplyUnref>;
-
 // Same scheme, host and port: JavaScript's notion of one origin, also for the shell's
 // own scheme, whose origin the URL standard calls opaque.
 bool same_origin(const Url& a, const Url& b) {
@@ -28,7 +23,7 @@ bool same_origin(const Url& a, const Url& b) {
 }  // namespace
 
 struct Responder::State {
-    ReplyPtr reply;
+    UnrefPtr<WebKitScriptMessageReply, webkit_script_message_reply_unref> reply;
     GObjectPtr<JSCContext> context;
     std::weak_ptr<DocumentGeneration> generation;
     std::uint64_t document = 0;
@@ -82,13 +77,12 @@ void Responder::reject(const std::string& error) const { deliver(state_, {{"ok",
 
 void add_document_start_script(WebKitUserContentManager* ucm, std::string_view source, const char* world) {
     const std::string text(source);
-    WebKitUserScript* script =
+    const UnrefPtr<WebKitUserScript, webkit_user_script_unref> script(
         world ? webkit_user_script_new_for_world(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr)
               : webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(ucm, script);
-    webkit_user_script_unref(script);
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    webkit_user_content_manager_add_script(ucm, script.get());
 }
 
 Bridge::Bridge(AppImpl& app, const std::string& window_label, const std::string& shown_address)

@@ -34,7 +34,8 @@ Result<std::unique_ptr<WebWindow>> WebWindow::create(AppImpl& app, WindowOptions
 
 Status WebWindow::build() {
     const config::BuildConfig& config = app_.config();
-    WebKitUserContentManager* ucm = webkit_user_content_manager_new();
+    auto content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+    WebKitUserContentManager* ucm = content.get();
 
     // The shell's own scripts come first, so the page scripts find the bridge.
     if (config.global_bridge) bridge_.install(ucm);
@@ -46,14 +47,12 @@ Status WebWindow::build() {
     }
     for (const auto& s : options_.init_scripts) add_document_start_script(ucm, s);
 
-    WebKitSettings* settings = webkit_settings_new();
-    apply_rendering(settings, app_.rendering_path());
-    if (!options_.user_agent.empty()) webkit_settings_set_user_agent(settings, options_.user_agent.c_str());
+    auto settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
+    apply_rendering(settings.get(), app_.rendering_path());
+    if (!options_.user_agent.empty()) webkit_settings_set_user_agent(settings.get(), options_.user_agent.c_str());
 
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", app_.network_session(),
-                                         "user-content-manager", ucm, "settings", settings, nullptr));
-    g_object_unref(ucm);
-    g_object_unref(settings);
+                                         "user-content-manager", ucm, "settings", settings.get(), nullptr));
     if (!view_) return Error{"nao foi possivel criar a visao web"};
 
     g_signal_connect(view_, "decide-policy",
@@ -463,11 +462,9 @@ void WebWindow::decide_clicked_site(WebKitPolicyDecision* decision, const std::s
         view_, in_frame, -1, bridge_world, nullptr, nullptr,
         [](GObject* view, GAsyncResult* result, gpointer data) {
             std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
-            GError* error = nullptr;
-            JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
-            const bool frame = value && jsc_value_to_boolean(value);
-            if (value) g_object_unref(value);
-            if (error) g_error_free(error);
+            auto value = GObjectPtr<JSCValue>::adopt(
+                webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr));
+            const bool frame = value && jsc_value_to_boolean(value.get());
             if (frame) {
                 // Should it be a link of that frame that targets the top (_top), the
                 // rules stop it and the user's click takes it to the browser.
