@@ -1,6 +1,6 @@
 #pragma once
 // The web-view shell: application, event loop, windows with a web view, the page
-// bridge, components and the blocking pool. The program configures it; nothing of
+// bridge, components and blocking jobs. The program configures it; nothing of
 // GTK or WebKit leaks out of this interface.
 
 #include <filesystem>
