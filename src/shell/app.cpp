@@ -174,10 +174,11 @@ WebKitNetworkSession* AppImpl::network_session() {
 void AppImpl::compile_content_rules(const std::string& rules, std::function<void(WebKitUserContentFilter*)> ready) {
     if (!filter_store_) {
         // Compiled rules are a cache: made again from the text at every start.
-        const std::string folder = (std::filesystem::path(g_get_user_cache_dir()) /
-                                    std::string(config_.identifier) / "regras-de-conteudo")
-                                       .string();
-        filter_store_ = GObjectPtr<WebKitUserContentFilterStore>::adopt(webkit_user_content_filter_store_new(folder.c_str()));
+        const std::string folder =
+            (std::filesystem::path(g_get_user_cache_dir()) / std::string(config_.identifier) / "regras-de-conteudo")
+                .string();
+        filter_store_ =
+            GObjectPtr<WebKitUserContentFilterStore>::adopt(webkit_user_content_filter_store_new(folder.c_str()));
     }
     auto bytes = GBytesPtr(g_bytes_new(rules.data(), rules.size()));
     using Ready = std::function<void(WebKitUserContentFilter*)>;

@@ -22,8 +22,8 @@ class WebWindow;
 
 class AppImpl final : public App {
 public:
-    AppImpl(const config::BuildConfig& config, std::vector<std::unique_ptr<Component>> components,
-            Dispatch dispatch, SetupStep setup, int argc, char** argv);
+    AppImpl(const config::BuildConfig& config, std::vector<std::unique_ptr<Component>> components, Dispatch dispatch,
+            SetupStep setup, int argc, char** argv);
     ~AppImpl() override;
 
     // App

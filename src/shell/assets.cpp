@@ -10,7 +10,7 @@ Result<std::string> expand_asset(const config::Asset& asset) {
     BrotliDecoderState* state = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
     if (!state) return Error{"sem memoria para descompactar"};
     std::unique_ptr<BrotliDecoderState, decltype(&BrotliDecoderDestroyInstance)> guard(state,
-                                                                                     BrotliDecoderDestroyInstance);
+                                                                                       BrotliDecoderDestroyInstance);
     size_t available_in = asset.brotli.size();
     const uint8_t* next_in = asset.brotli.data();
     char buffer[65536];
@@ -50,8 +50,8 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
     auto body = expand_asset(*asset);
     if (!body) return fail(body.error());
     auto* text = new std::string(std::move(body).value());
-    const GBytesPtr bytes(g_bytes_new_with_free_func(text->data(), text->size(),
-                                                     [](gpointer p) { delete static_cast<std::string*>(p); }, text));
+    const GBytesPtr bytes(g_bytes_new_with_free_func(
+        text->data(), text->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, text));
     auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
     std::string mime(asset->mime_type);
     if (mime.rfind("text/", 0) == 0) mime += "; charset=utf-8";

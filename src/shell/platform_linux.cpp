@@ -10,7 +10,8 @@
 namespace qv::platform {
 
 void open_url_and_wait(std::string_view url) {
-    auto child = shell::spawn({"xdg-open", std::string(url)}, {shell::Stream::null, shell::Stream::null, shell::Stream::null});
+    auto child =
+        shell::spawn({"xdg-open", std::string(url)}, {shell::Stream::null, shell::Stream::null, shell::Stream::null});
     if (child) (void)child.value().wait();
 }
 

@@ -81,7 +81,8 @@ Result<ExitStatus> Child::wait() {
 void Child::detach() {
     if (pid_ <= 0) return;
     // GLib reaps the child from the main loop; no thread waits on it.
-    g_child_watch_add(pid_, [](GPid pid, gint, gpointer) { g_spawn_close_pid(pid); }, nullptr);
+    g_child_watch_add(
+        pid_, [](GPid pid, gint, gpointer) { g_spawn_close_pid(pid); }, nullptr);
     pid_ = -1;
 }
 

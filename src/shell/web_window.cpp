@@ -55,12 +55,12 @@ Status WebWindow::build() {
                                          "user-content-manager", ucm, "settings", settings.get(), nullptr));
     if (!view_) return Error{"nao foi possivel criar a visao web"};
 
-    g_signal_connect(view_, "decide-policy",
-                     G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* d, WebKitPolicyDecisionType t,
-                                    gpointer self) -> gboolean {
-                         return static_cast<WebWindow*>(self)->on_decide_policy(d, t);
-                     }),
-                     this);
+    g_signal_connect(
+        view_, "decide-policy",
+        G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* d, WebKitPolicyDecisionType t, gpointer self) -> gboolean {
+            return static_cast<WebWindow*>(self)->on_decide_policy(d, t);
+        }),
+        this);
     // Script-opened windows (window.open) come here without a policy decision.
     g_signal_connect(view_, "create",
                      G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action, gpointer self) -> GtkWidget* {
@@ -73,19 +73,20 @@ Status WebWindow::build() {
                          static_cast<WebWindow*>(self)->on_load_changed(e);
                      }),
                      this);
-    g_signal_connect(view_, "load-failed",
-                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) -> gboolean {
-                         return static_cast<WebWindow*>(self)->on_load_failed(uri, error);
-                     }),
-                     this);
+    g_signal_connect(
+        view_, "load-failed",
+        G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) -> gboolean {
+            return static_cast<WebWindow*>(self)->on_load_failed(uri, error);
+        }),
+        this);
     // The session never accepts a certificate it cannot verify; this only says so.
-    g_signal_connect(view_, "load-failed-with-tls-errors",
-                     G_CALLBACK(+[](WebKitWebView*, gchar* uri, GTlsCertificate*, GTlsCertificateFlags,
-                                    gpointer self) -> gboolean {
-                         static_cast<WebWindow*>(self)->show_failure(load_failure::Reason::certificate, uri ? uri : "");
-                         return TRUE;
-                     }),
-                     this);
+    g_signal_connect(
+        view_, "load-failed-with-tls-errors",
+        G_CALLBACK(+[](WebKitWebView*, gchar* uri, GTlsCertificate*, GTlsCertificateFlags, gpointer self) -> gboolean {
+            static_cast<WebWindow*>(self)->show_failure(load_failure::Reason::certificate, uri ? uri : "");
+            return TRUE;
+        }),
+        this);
     g_signal_connect(view_, "web-process-terminated",
                      G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
                          static_cast<WebWindow*>(self)->on_web_process_terminated(reason);
@@ -274,7 +275,8 @@ bool WebWindow::on_load_failed(const char* failing_uri, const GError* error) {
     const auto reason = load_failure::classify(error ? g_quark_to_string(error->domain) : "", error ? error->code : 0,
                                                platform::network_available());
     switch (reason) {
-        case load_failure::Reason::none: return TRUE;
+        case load_failure::Reason::none:
+            return TRUE;
         case load_failure::Reason::blocked:
             // A top-level load of another site, stopped before its request. It goes
             // to the browser only when the user clicked for it: a frame may try to
@@ -283,7 +285,8 @@ bool WebWindow::on_load_failed(const char* failing_uri, const GError* error) {
             clicked_in_frame_.clear();
             page_sent_away_.clear();
             return TRUE;
-        default: break;
+        default:
+            break;
     }
     const auto address = Url::parse(uri);
     // The program's own pages do not fail for the network; nothing to stand in for.
@@ -340,8 +343,10 @@ void WebWindow::close() {
 }
 
 void WebWindow::navigate(const Url& url) {
-    if (pending_start_) pending_start_ = url.href();
-    else if (view_) webkit_web_view_load_uri(view_, url.href().c_str());
+    if (pending_start_)
+        pending_start_ = url.href();
+    else if (view_)
+        webkit_web_view_load_uri(view_, url.href().c_str());
 }
 
 void WebWindow::focus() {
@@ -391,7 +396,8 @@ WebWindow::Course WebWindow::decide(WebKitNavigationAction* action, bool new_win
     const NavigationVerdict verdict =
         options_.navigation_handler ? options_.navigation_handler({*url, gesture, false}) : NavigationVerdict::stay;
     switch (verdict) {
-        case NavigationVerdict::stay: return {Step::load, url->href()};
+        case NavigationVerdict::stay:
+            return {Step::load, url->href()};
         case NavigationVerdict::stay_in_frame:
             if (const char* shown = webkit_web_view_get_uri(view_);
                 webkit_navigation_action_is_redirect(action) && shown && url->href() == shown) {
@@ -406,8 +412,10 @@ WebWindow::Course WebWindow::decide(WebKitNavigationAction* action, bool new_win
             if (top_level_rules_ready_)
                 return {sent_by_shown_page(action) ? Step::load_sent_by_page : Step::load, url->href()};
             return {Step::refuse, url->href()};
-        case NavigationVerdict::open_outside: return {Step::open_outside, url->href()};
-        case NavigationVerdict::drop: return {Step::refuse, url->href()};
+        case NavigationVerdict::open_outside:
+            return {Step::open_outside, url->href()};
+        case NavigationVerdict::drop:
+            return {Step::refuse, url->href()};
     }
     return {Step::refuse, url->href()};
 }
@@ -478,7 +486,6 @@ void WebWindow::decide_clicked_site(WebKitPolicyDecision* decision, const std::s
         },
         new Pending{GObjectPtr<WebKitPolicyDecision>::share(decision), url, handle_});
 }
-
 
 void show_about(GtkWindow* parent, const config::BuildConfig& config) {
     add_program_icons();

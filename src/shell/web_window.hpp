@@ -83,7 +83,7 @@ private:
     bool top_level_rules_ready_ = false;
     std::string clicked_in_frame_;  // the last site a click inside a frame went to
     std::string page_sent_away_;    // the last site the page shown went to by itself
-    std::string failed_uri_;  // the address of the last failed load, and how often in a row
+    std::string failed_uri_;        // the address of the last failed load, and how often in a row
     unsigned failed_attempts_ = 0;
     std::optional<std::chrono::steady_clock::time_point> last_crash_;
     Bridge bridge_;  // after committed_uri_, which it reads
