@@ -5,7 +5,7 @@
 #include "commands/updates/updates.hpp"
 #include "config/build_config.hpp"
 #include "core/command_names.hpp"
-#include "shell/blocking_pool.hpp"
+#include "shell/blocking_job.hpp"
 #include "shell/platform.hpp"
 
 namespace qv::commands {

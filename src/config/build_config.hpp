@@ -30,8 +30,8 @@ struct ServiceSettings {
 using PermissionTable = permissions::PermissionTable;
 
 struct Asset {
-    std::string_view path;                       // begins with "/"
-    std::span<const unsigned char> brotli;       // one Brotli stream of the whole file
+    std::string_view path;                  // begins with "/"
+    std::span<const unsigned char> brotli;  // one Brotli stream of the whole file
     std::string_view mime_type;
 };
 
@@ -69,10 +69,10 @@ std::string_view deep_link_scheme();
 const char* icon_resource_path();
 
 // The page scripts, filled in at build time.
-std::string_view script_back_button();    // page marker and back button
-std::string_view script_update_watcher(); // update watcher
-std::string_view script_link_opener();    // the link-opener component's click script
-std::string_view script_bridge_page();    // the bridge global in the page's world
-std::string_view script_bridge_relay();   // the relay in the bridge's isolated world
+std::string_view script_back_button();     // page marker and back button
+std::string_view script_update_watcher();  // update watcher
+std::string_view script_link_opener();     // the link-opener component's click script
+std::string_view script_bridge_page();     // the bridge global in the page's world
+std::string_view script_bridge_relay();    // the relay in the bridge's isolated world
 
 }  // namespace qv::config

@@ -246,8 +246,8 @@ std::variant<Request, Refusal> decode(std::string_view message, bool quickly) {
     const auto command = root.find("cmd");
     if (command == root.end() || !command->is_string()) return Refusal{invalid_request, std::move(id)};
 
-    Request request{std::string(message.substr(0, newline)), std::move(id),
-                    std::move(command->get_ref<std::string&>()), json::object()};
+    Request request{std::string(message.substr(0, newline)), std::move(id), std::move(command->get_ref<std::string&>()),
+                    json::object()};
     if (auto args = root.find("args"); args != root.end() && !args->is_null()) request.args = std::move(*args);
     return request;
 }

@@ -24,8 +24,7 @@ std::vector<std::pair<std::string, std::string>> parse_form_urlencoded(std::stri
         if (!sequence.empty()) {
             const std::size_t eq = sequence.find('=');
             const std::string_view name = sequence.substr(0, eq);
-            const std::string_view value =
-                eq == std::string_view::npos ? std::string_view() : sequence.substr(eq + 1);
+            const std::string_view value = eq == std::string_view::npos ? std::string_view() : sequence.substr(eq + 1);
             pairs.emplace_back(decode_form_text(name), decode_form_text(value));
         }
         start = end + 1;

@@ -8,9 +8,9 @@ namespace {
 
 // GLib's and the engine's error codes, as the engine reports failed loads.
 namespace io {
-constexpr int cancelled = 19, timed_out = 24, host_not_found = 28, host_unreachable = 37,
-              network_unreachable = 38, connection_refused = 39, proxy_failed = 40, proxy_not_allowed = 43,
-              connection_closed = 44, not_connected = 45;
+constexpr int cancelled = 19, timed_out = 24, host_not_found = 28, host_unreachable = 37, network_unreachable = 38,
+              connection_refused = 39, proxy_failed = 40, proxy_not_allowed = 43, connection_closed = 44,
+              not_connected = 45;
 }
 namespace resolver {
 constexpr int not_found = 0, temporary_failure = 1;
@@ -19,19 +19,23 @@ namespace webkit {
 constexpr int policy_blocked_by_content_rules = 104;
 constexpr int network_transport = 300, network_cancelled = 302, network_failed = 399;
 constexpr int media_will_handle = 204;
-}
+}  // namespace webkit
 
 Reason classify_online(std::string_view domain, int code) {
     if (domain == "g-io-error-quark") {
         switch (code) {
-            case io::cancelled: return Reason::none;
-            case io::network_unreachable: return Reason::offline;
-            case io::host_not_found: return Reason::not_found;
+            case io::cancelled:
+                return Reason::none;
+            case io::network_unreachable:
+                return Reason::offline;
+            case io::host_not_found:
+                return Reason::not_found;
             case io::timed_out:
             case io::host_unreachable:
             case io::connection_refused:
             case io::connection_closed:
-            case io::not_connected: return Reason::no_answer;
+            case io::not_connected:
+                return Reason::no_answer;
             default:
                 if (code >= io::proxy_failed && code <= io::proxy_not_allowed) return Reason::no_answer;
                 return Reason::other;
@@ -61,12 +65,18 @@ Reason classify_online(std::string_view domain, int code) {
 
 std::string_view key(Reason reason) {
     switch (reason) {
-        case Reason::offline: return "sem-internet";
-        case Reason::not_found: return "nao-encontrado";
-        case Reason::no_answer: return "sem-resposta";
-        case Reason::certificate: return "certificado";
-        case Reason::page_crashed: return "pagina-parou";
-        default: return "outro";
+        case Reason::offline:
+            return "sem-internet";
+        case Reason::not_found:
+            return "nao-encontrado";
+        case Reason::no_answer:
+            return "sem-resposta";
+        case Reason::certificate:
+            return "certificado";
+        case Reason::page_crashed:
+            return "pagina-parou";
+        default:
+            return "outro";
     }
 }
 

@@ -15,10 +15,10 @@ bool stays_in_window(const Url& url, std::string_view service_host);
 
 // What becomes of a navigation that a page of the window asks for.
 enum class Verdict {
-    stay,              // load it where it was asked for
-    stay_in_frame,     // a frame loads it in place; the top-level document goes outside instead
-    open_outside,      // hand it to the system's opener, load nothing
-    drop,              // neither: nobody asked for it
+    stay,           // load it where it was asked for
+    stay_in_frame,  // a frame loads it in place; the top-level document goes outside instead
+    open_outside,   // hand it to the system's opener, load nothing
+    drop,           // neither: nobody asked for it
 };
 
 // A navigation of the window or of one of its frames. Which frame asked is not known

@@ -33,8 +33,8 @@ struct PermissionTable {
 
 // Where the calling page comes from.
 struct PageOrigin {
-    bool embedded = false;    // served from the shell's own origin for embedded assets
-    std::optional<Url> url;   // the page's address otherwise
+    bool embedded = false;   // served from the shell's own origin for embedded assets
+    std::optional<Url> url;  // the page's address otherwise
 };
 
 // "*" matches any run of characters; everything else matches itself.

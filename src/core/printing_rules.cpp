@@ -9,9 +9,7 @@ namespace qv::printing {
 namespace {
 
 // Length in bytes of the UTF-8 sequence that starts with `lead` (valid text only).
-std::size_t sequence_length(unsigned char lead) {
-    return lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-}
+std::size_t sequence_length(unsigned char lead) { return lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2; }
 
 // The code point of the valid sequence at s[i..i+len).
 char32_t code_point(std::string_view s, std::size_t i, std::size_t len) {
@@ -26,8 +24,7 @@ bool is_valid_utf8(std::string_view s) { return text::utf8_lossy(s) == s; }
 
 // Lower-cased names are searched for these; "térmica" is the accented form.
 constexpr std::array<std::string_view, 11> thermal_markers = {
-    "tm-t", "tm_t", "receipt", "pos-80", "pos80", "esc/pos", "escpos",
-    "termica", "t\xC3\xA9rmica", "thermal", "80mm",
+    "tm-t", "tm_t", "receipt", "pos-80", "pos80", "esc/pos", "escpos", "termica", "t\xC3\xA9rmica", "thermal", "80mm",
 };
 
 constexpr std::string_view default_title = "Quorvane";
@@ -86,9 +83,8 @@ std::vector<std::string> queue_names(std::string_view lpstat_output) {
 std::optional<std::string> receipt_printer(const std::vector<std::string>& names) {
     for (const auto& name : names) {
         const std::string lower = text::to_lower(name);
-        const bool marked = std::any_of(thermal_markers.begin(), thermal_markers.end(), [&](std::string_view m) {
-            return lower.find(m) != std::string::npos;
-        });
+        const bool marked = std::any_of(thermal_markers.begin(), thermal_markers.end(),
+                                        [&](std::string_view m) { return lower.find(m) != std::string::npos; });
         if (marked) return name;
     }
     return std::nullopt;
@@ -100,7 +96,8 @@ std::optional<std::string> default_queue(std::string_view lpstat_output) {
     const std::size_t colon = all.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
     const std::size_t next = all.find(':', colon + 1);
-    const std::string_view name = text::trim(all.substr(colon + 1, next == std::string_view::npos ? next : next - colon - 1));
+    const std::string_view name =
+        text::trim(all.substr(colon + 1, next == std::string_view::npos ? next : next - colon - 1));
     if (name.empty()) return std::nullopt;
     return std::string(name);
 }

@@ -12,8 +12,8 @@
 
 namespace qv {
 
-using url_detail::EncodeSet;
 using url_detail::append_percent_encoded;
+using url_detail::EncodeSet;
 
 namespace {
 
@@ -71,8 +71,8 @@ constexpr char lower(int c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c 
 
 // Byte classes for scanning the authority and the path a run at a time.
 enum : std::uint8_t {
-    ends_part = 1,   // "/", "?" and "#"
-    backslash = 2,   // ends a part in special URLs only
+    ends_part = 1,  // "/", "?" and "#"
+    backslash = 2,  // ends a part in special URLs only
     needs_path_escape = 4,
     colon = 8,
     bracket = 16,
@@ -124,9 +124,7 @@ bool is_windows_drive_letter(std::string_view s) {
     return s.size() == 2 && is_alpha(s[0]) && (s[1] == ':' || s[1] == '|');
 }
 
-bool is_normalized_windows_drive_letter(std::string_view s) {
-    return s.size() == 2 && is_alpha(s[0]) && s[1] == ':';
-}
+bool is_normalized_windows_drive_letter(std::string_view s) { return s.size() == 2 && is_alpha(s[0]) && s[1] == ':'; }
 
 bool starts_with_windows_drive_letter(std::string_view s) {
     if (s.size() < 2 || !is_windows_drive_letter(s.substr(0, 2))) return false;
@@ -146,10 +144,14 @@ bool is_single_dot(std::string_view s) { return s == "." || equals_ignoring_case
 
 bool is_double_dot(std::string_view s) {
     switch (s.size()) {
-        case 2: return s == "..";
-        case 4: return equals_ignoring_case(s, ".%2e") || equals_ignoring_case(s, "%2e.");
-        case 6: return equals_ignoring_case(s, "%2e%2e");
-        default: return false;
+        case 2:
+            return s == "..";
+        case 4:
+            return equals_ignoring_case(s, ".%2e") || equals_ignoring_case(s, "%2e.");
+        case 6:
+            return equals_ignoring_case(s, "%2e%2e");
+        default:
+            return false;
     }
 }
 
@@ -184,7 +186,7 @@ private:
     const Url* base_;
     bool special_ = false;
     int default_port_ = no_port;
-    std::uint8_t part_end_ = ends_part;  // with backslash once the scheme is special
+    std::uint8_t part_end_ = ends_part;            // with backslash once the scheme is special
     std::size_t query_at_ = std::string::npos;     // where '?' is in href_
     std::size_t fragment_at_ = std::string::npos;  // where '#' is in href_
 };
@@ -263,8 +265,7 @@ void UrlParser::finish() {
                            : fragment_at_ != std::string::npos ? fragment_at_
                                                                : href.size();
     // Keeps a path that starts with an empty segment from reading as an authority.
-    if (!url_.has_host_ && !url_.opaque_path_ && path_end - url_.path_start_ > 1 &&
-        href[url_.path_start_ + 1] == '/') {
+    if (!url_.has_host_ && !url_.opaque_path_ && path_end - url_.path_start_ > 1 && href[url_.path_start_ + 1] == '/') {
         href.insert(url_.path_start_, "/.");
         url_.path_start_ += 2;
         path_end += 2;
@@ -410,8 +411,10 @@ std::optional<Url> UrlParser::run() {
 
             case State::special_authority_slashes:
                 state = State::special_authority_ignore_slashes;
-                if (c == '/' && remaining_starts_with(p, '/')) ++p;
-                else --p;
+                if (c == '/' && remaining_starts_with(p, '/'))
+                    ++p;
+                else
+                    --p;
                 break;
 
             case State::special_authority_ignore_slashes:
@@ -512,8 +515,10 @@ std::optional<Url> UrlParser::run() {
                         state = State::fragment;
                     } else if (c != -1) {
                         copy_base(true, false);
-                        if (!starts_with_windows_drive_letter(input.substr(p))) shorten_path();
-                        else h().resize(url_.path_start_);
+                        if (!starts_with_windows_drive_letter(input.substr(p)))
+                            shorten_path();
+                        else
+                            h().resize(url_.path_start_);
                         state = State::path;
                         --p;
                     } else {
@@ -534,8 +539,7 @@ std::optional<Url> UrlParser::run() {
                         if (!starts_with_windows_drive_letter(input.substr(p))) {
                             const std::string_view base_path = base->pathname_view();
                             const std::string_view first = base_path.substr(0, base_path.find('/', 1));
-                            if (first.size() == 3 && is_normalized_windows_drive_letter(first.substr(1)))
-                                h() += first;
+                            if (first.size() == 3 && is_normalized_windows_drive_letter(first.substr(1))) h() += first;
                         }
                     }
                     state = State::path;

@@ -17,7 +17,7 @@ public:
 
     // The URL API's attributes, with the standard's exact serialisation.
     [[nodiscard]] const std::string& href() const { return href_; }
-    [[nodiscard]] std::string protocol() const;  // scheme + ":"
+    [[nodiscard]] std::string protocol() const;     // scheme + ":"
     [[nodiscard]] std::string_view scheme() const;  // lower case, without ":"
     [[nodiscard]] std::string username() const;
     [[nodiscard]] std::string password() const;
@@ -25,9 +25,9 @@ public:
     [[nodiscard]] std::string hostname() const;  // serialised host, "" when none
     [[nodiscard]] std::string port() const;      // "" when none or default
     [[nodiscard]] std::string pathname() const;
-    [[nodiscard]] std::string search() const;    // "?" + query, or "" when empty/none
-    [[nodiscard]] std::string hash() const;      // "#" + fragment, or "" when empty/none
-    [[nodiscard]] std::string origin() const;    // "null" for opaque origins
+    [[nodiscard]] std::string search() const;  // "?" + query, or "" when empty/none
+    [[nodiscard]] std::string hash() const;    // "#" + fragment, or "" when empty/none
+    [[nodiscard]] std::string origin() const;  // "null" for opaque origins
 
     [[nodiscard]] bool has_host() const;  // the URL's host is not null
     // The query without "?", nullopt when the URL has none (an empty query is "").
@@ -43,11 +43,11 @@ private:
     std::uint32_t scheme_end_ = 0;    // the ':' after the scheme
     std::uint32_t username_end_ = 0;  // end of the username (the ':' or '@' after it)
     std::uint32_t host_start_ = 0;
-    std::uint32_t host_end_ = 0;      // a ':' and the port may follow
+    std::uint32_t host_end_ = 0;  // a ':' and the port may follow
     std::uint32_t port_end_ = 0;
     std::uint32_t path_start_ = 0;
-    std::uint32_t path_end_ = 0;      // the '?' or '#' or the end
-    std::uint32_t query_end_ = 0;     // the '#' or the end
+    std::uint32_t path_end_ = 0;   // the '?' or '#' or the end
+    std::uint32_t query_end_ = 0;  // the '#' or the end
     bool has_host_ = false;
     bool has_query_ = false;
     bool has_fragment_ = false;

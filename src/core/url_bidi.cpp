@@ -41,14 +41,14 @@ bool satisfies_conditions(const std::u32string& label) {
         const UCharDirection d = bidi_class(c);
         european = european || d == U_EUROPEAN_NUMBER;
         arabic = arabic || d == U_ARABIC_NUMBER;
-        const bool own = rtl ? (d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC || d == U_ARABIC_NUMBER)
-                             : d == U_LEFT_TO_RIGHT;
+        const bool own =
+            rtl ? (d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC || d == U_ARABIC_NUMBER) : d == U_LEFT_TO_RIGHT;
         if (!own && !is_common(d)) return false;  // 2 and 5
     }
     if (!rtl) return last == U_LEFT_TO_RIGHT || last == U_EUROPEAN_NUMBER;  // 6
     if (last != U_RIGHT_TO_LEFT && last != U_RIGHT_TO_LEFT_ARABIC && last != U_EUROPEAN_NUMBER &&
         last != U_ARABIC_NUMBER)
-        return false;             // 3
+        return false;              // 3
     return !(european && arabic);  // 4
 }
 

@@ -61,8 +61,21 @@ int idn2_ascii(const std::string& input, int flags, std::string& out) {
 
 constexpr bool is_forbidden_domain_ascii(unsigned char c) {
     switch (c) {
-        case ' ': case '#': case '%': case '/': case ':': case '<': case '>': case '?':
-        case '@': case '[': case '\\': case ']': case '^': case '|': case 0x7F:
+        case ' ':
+        case '#':
+        case '%':
+        case '/':
+        case ':':
+        case '<':
+        case '>':
+        case '?':
+        case '@':
+        case '[':
+        case '\\':
+        case ']':
+        case '^':
+        case '|':
+        case 0x7F:
             return true;
         default:
             return c < 0x20;
@@ -84,8 +97,8 @@ bool is_ascii(std::string_view s) {
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 bool starts_with_xn(std::string_view label) {
-    return label.size() >= 4 && ascii_lower(label[0]) == 'x' && ascii_lower(label[1]) == 'n' &&
-           label[2] == '-' && label[3] == '-';
+    return label.size() >= 4 && ascii_lower(label[0]) == 'x' && ascii_lower(label[1]) == 'n' && label[2] == '-' &&
+           label[3] == '-';
 }
 
 // UTS #46 label separators; the others map to "." before labels are split.
@@ -151,8 +164,8 @@ std::optional<std::string> map_run(const std::u32string& run) {
         auto tail = head ? map_run(run.substr(cut)) : std::nullopt;
         if (!tail) return std::nullopt;
         *head += *tail;
-        const std::unique_ptr<char, GFree> nfc(g_utf8_normalize(head->data(), static_cast<gssize>(head->size()),
-                                                                G_NORMALIZE_NFC));
+        const std::unique_ptr<char, GFree> nfc(
+            g_utf8_normalize(head->data(), static_cast<gssize>(head->size()), G_NORMALIZE_NFC));
         if (!nfc) return std::nullopt;
         return std::string(nfc.get());
     }
@@ -196,8 +209,10 @@ std::optional<std::string> map_label(const std::u32string& label) {
         const char32_t c = label[i];
         if (!plain(c)) {
             if (!composes_with_next(c) || i + 1 == label.size() || !plain(label[i + 1])) {
-                if (c < 0x80) out += ascii_lower(static_cast<char>(c));
-                else utf8::append(out, c);
+                if (c < 0x80)
+                    out += ascii_lower(static_cast<char>(c));
+                else
+                    utf8::append(out, c);
                 ++i;
                 continue;
             }
@@ -265,9 +280,12 @@ std::optional<std::string> relaxed_label(const std::u32string& points) {
         const std::size_t dot = mapped->find('.', pos);
         const std::string_view label = std::string_view(*mapped).substr(pos, dot - pos);
         std::optional<std::string> part;
-        if (starts_with_xn(label)) part = is_ascii(label) ? a_label_to_ascii(label) : std::nullopt;
-        else if (is_ascii(label)) part = std::string(label);
-        else part = unicode_label_to_ascii(label);
+        if (starts_with_xn(label))
+            part = is_ascii(label) ? a_label_to_ascii(label) : std::nullopt;
+        else if (is_ascii(label))
+            part = std::string(label);
+        else
+            part = unicode_label_to_ascii(label);
         if (!part) return std::nullopt;
         out += *part;
         if (dot == std::string::npos) break;
@@ -358,7 +376,8 @@ bool latin1_fast_path(std::string_view domain, std::string& out) {
         for (char32_t c : utf8::decode(label)) {
             if (c >= 0x80 && !is_latin1_letter(c)) return false;
             non_ascii = non_ascii || c >= 0x80;
-            utf8::append(lowered, c < 0x80 ? static_cast<char32_t>(ascii_lower(static_cast<char>(c))) : latin1_lower(c));
+            utf8::append(lowered,
+                         c < 0x80 ? static_cast<char32_t>(ascii_lower(static_cast<char>(c))) : latin1_lower(c));
         }
         if (starts_with_xn(lowered)) {
             if (non_ascii) return false;
@@ -501,9 +520,12 @@ std::optional<std::string> punycode_decode(std::string_view ascii) {
 
 bool domain_to_ascii(std::string_view domain, std::string& out) {
     switch (ascii_fast_path(domain, out)) {
-        case Fast::done: return true;
-        case Fast::failed: return false;
-        case Fast::slow: break;
+        case Fast::done:
+            return true;
+        case Fast::failed:
+            return false;
+        case Fast::slow:
+            break;
     }
     std::string result;
     if (!latin1_fast_path(domain, result)) {

@@ -33,10 +33,10 @@ constexpr std::array<std::uint8_t, 256> make() {
     for (int c = 0; c < 0x20; ++c) t[c] = all;
     for (int c = 0x7F; c < 0x100; ++c) t[c] = all;
     mark(0xFE, " \"<>");  // fragment and above
-    mark(0xF2, "`");       // fragment, path and above
-    mark(0xFC, "#");       // query and above
-    mark(0x88, "'");       // special query and form
-    mark(0xF0, "?^{}");    // path and above
+    mark(0xF2, "`");      // fragment, path and above
+    mark(0xFC, "#");      // query and above
+    mark(0x88, "'");      // special query and form
+    mark(0xF0, "?^{}");   // path and above
     mark(0xE0, "/:;=@[\\]|");
     mark(0xC0, "$%&+,");
     mark(0x80, "!()~");
@@ -45,9 +45,7 @@ constexpr std::array<std::uint8_t, 256> make() {
 inline constexpr std::array<std::uint8_t, 256> sets = make();
 }  // namespace table
 
-constexpr bool in_set(unsigned char c, EncodeSet set) {
-    return (table::sets[c] & static_cast<std::uint8_t>(set)) != 0;
-}
+constexpr bool in_set(unsigned char c, EncodeSet set) { return (table::sets[c] & static_cast<std::uint8_t>(set)) != 0; }
 
 inline constexpr char upper_hex[] = "0123456789ABCDEF";
 
@@ -60,8 +58,10 @@ inline void append_encoded_byte(std::string& out, unsigned char c) {
 void append_percent_encoded(std::string& out, std::string_view bytes, EncodeSet set);
 
 inline void append_percent_encoded(std::string& out, unsigned char c, EncodeSet set) {
-    if (in_set(c, set)) append_encoded_byte(out, c);
-    else out += static_cast<char>(c);
+    if (in_set(c, set))
+        append_encoded_byte(out, c);
+    else
+        out += static_cast<char>(c);
 }
 
 constexpr int hex_value(unsigned char c) {

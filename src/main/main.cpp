@@ -24,8 +24,9 @@ int main(int argc, char** argv) {
         .setup(qv::window::setup_main_window);
 
     const qv::config::BuildConfig& config = qv::config::build_config();
-    const qv::Error failure = builder.run(config, argc, argv);
+    const qv::Result<int> status = builder.run(config, argc, argv);
+    if (status) return status.value();
     const std::string product(config.product_name);
-    std::fprintf(stderr, "erro ao iniciar o %s: %s\n", product.c_str(), failure.text.c_str());
+    std::fprintf(stderr, "erro ao iniciar o %s: %s\n", product.c_str(), status.error().c_str());
     return 101;
 }

@@ -1,5 +1,4 @@
 #include <cstdio>
-#include <cstdlib>
 
 #include "shell/app_impl.hpp"
 #include "shell/platform.hpp"
@@ -22,12 +21,14 @@ Builder& Builder::setup(SetupStep s) {
     return *this;
 }
 
-Error Builder::run(const config::BuildConfig& config, int argc, char** argv) {
-    // The application lives until the process ends; exit() is called from inside.
-    auto* app = new AppImpl(config, std::move(components_), std::move(dispatch_), std::move(setup_), argc, argv);
-    Error failure = app->build_and_run();
-    delete app;
-    return failure;
+Result<int> Builder::run(const config::BuildConfig& config, int argc, char** argv) {
+    auto app =
+        std::make_unique<AppImpl>(config, std::move(components_), std::move(dispatch_), std::move(setup_), argc, argv);
+    Result<int> status = app->build_and_run();
+    // Once it has run, the application is left to the end of the process: its windows
+    // and the engine's session need no tearing down on the way out.
+    if (status) (void)app.release();
+    return status;
 }
 
 AppImpl::AppImpl(const config::BuildConfig& config, std::vector<std::unique_ptr<Component>> components,
@@ -52,15 +53,16 @@ Component* AppImpl::component(const std::string& name) {
 
 Result<std::filesystem::path> AppImpl::data_dir() const { return platform::user_data_dir(config_.identifier); }
 
-Error AppImpl::build_and_run() {
+Result<int> AppImpl::build_and_run() {
     const std::string id(config_.identifier);
     gapp_ = GObjectPtr<GApplication>::adopt(g_application_new(id.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE));
     g_set_application_name(std::string(config_.product_name).c_str());
 
-    // Components start in the order registered; the single-instance one, first, may end
-    // this process here when another instance is running.
+    // Components start in the order registered; the single-instance one, first, ends
+    // this start here when another instance is running.
     for (auto& c : components_) {
         if (auto s = c->start(*this, config_); !s) return Error{c->name() + ": " + s.error()};
+        if (handed_over_) return *handed_over_;
         for (auto& cmd : c->commands()) component_commands_.emplace(cmd.name, std::move(cmd));
     }
 
@@ -76,8 +78,18 @@ Error AppImpl::build_and_run() {
                          return static_cast<AppImpl*>(self)->on_command_line(cl);
                      }),
                      this);
-    const int status = g_application_run(gapp_.get(), argc_, argv_);
-    std::exit(status);
+    return g_application_run(gapp_.get(), argc_, argv_);
+}
+
+Status AppImpl::claim_single_instance() {
+    GError* raw = nullptr;
+    if (!g_application_register(gapp_.get(), nullptr, &raw)) {
+        const GErrorPtr error(raw);
+        return Error{error ? error->message : "falha desconhecida"};
+    }
+    // Another instance runs: it gets this start's command line and answers for it.
+    if (g_application_get_is_remote(gapp_.get())) handed_over_ = g_application_run(gapp_.get(), argc_, argv_);
+    return ok_status();
 }
 
 int AppImpl::on_command_line(GApplicationCommandLine* cl) {
@@ -99,30 +111,28 @@ int AppImpl::on_command_line(GApplicationCommandLine* cl) {
     for (int i = 1; raw && raw[i]; ++i) args.emplace_back(raw[i]);
     g_strfreev(raw);
     const gchar* cwd = g_application_command_line_get_cwd(cl);
-    if (second_start_) second_start_(*this, args, cwd ? cwd : "");
+    for (const auto& handler : second_start_) handler(*this, args, cwd ? cwd : "");
     return 0;
 }
 
 void AppImpl::install_actions() {
     GActionMap* map = G_ACTION_MAP(gapp_.get());
-    GSimpleAction* quit = g_simple_action_new("quit", nullptr);
-    g_signal_connect(quit, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer app) {
+    auto quit = GObjectPtr<GSimpleAction>::adopt(g_simple_action_new("quit", nullptr));
+    g_signal_connect(quit.get(), "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer app) {
                          g_application_quit(G_APPLICATION(app));
                      }),
                      gapp_.get());
-    g_action_map_add_action(map, G_ACTION(quit));
-    g_object_unref(quit);
+    g_action_map_add_action(map, G_ACTION(quit.get()));
 
-    GSimpleAction* about = g_simple_action_new("about", nullptr);
-    g_signal_connect(about, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer self) {
+    auto about = GObjectPtr<GSimpleAction>::adopt(g_simple_action_new("about", nullptr));
+    g_signal_connect(about.get(), "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer self) {
                          auto* app = static_cast<AppImpl*>(self);
                          GtkWindow* parent = nullptr;
                          if (!app->windows_.empty()) parent = app->windows_.front()->gtk_window();
                          show_about(parent, app->config_);
                      }),
                      this);
-    g_action_map_add_action(map, G_ACTION(about));
-    g_object_unref(about);
+    g_action_map_add_action(map, G_ACTION(about.get()));
 }
 
 Result<Window*> AppImpl::create_window(WindowOptions options) {
@@ -164,10 +174,11 @@ WebKitNetworkSession* AppImpl::network_session() {
 void AppImpl::compile_content_rules(const std::string& rules, std::function<void(WebKitUserContentFilter*)> ready) {
     if (!filter_store_) {
         // Compiled rules are a cache: made again from the text at every start.
-        const std::string folder = (std::filesystem::path(g_get_user_cache_dir()) /
-                                    std::string(config_.identifier) / "regras-de-conteudo")
-                                       .string();
-        filter_store_ = GObjectPtr<WebKitUserContentFilterStore>::adopt(webkit_user_content_filter_store_new(folder.c_str()));
+        const std::string folder =
+            (std::filesystem::path(g_get_user_cache_dir()) / std::string(config_.identifier) / "regras-de-conteudo")
+                .string();
+        filter_store_ =
+            GObjectPtr<WebKitUserContentFilterStore>::adopt(webkit_user_content_filter_store_new(folder.c_str()));
     }
     auto bytes = GBytesPtr(g_bytes_new(rules.data(), rules.size()));
     using Ready = std::function<void(WebKitUserContentFilter*)>;
@@ -175,15 +186,9 @@ void AppImpl::compile_content_rules(const std::string& rules, std::function<void
         filter_store_.get(), "navegacao", bytes.get(), nullptr,
         [](GObject* store, GAsyncResult* result, gpointer data) {
             std::unique_ptr<Ready> ready(static_cast<Ready*>(data));
-            GError* error = nullptr;
-            WebKitUserContentFilter* filter =
-                webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);
-            if (!filter) {
-                g_error_free(error);
-                return;
-            }
-            (*ready)(filter);
-            webkit_user_content_filter_unref(filter);
+            const UnrefPtr<WebKitUserContentFilter, webkit_user_content_filter_unref> filter(
+                webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, nullptr));
+            if (filter) (*ready)(filter.get());
         },
         new Ready(std::move(ready)));
 }

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,8 @@ class WebWindow;
 
 class AppImpl final : public App {
 public:
-    AppImpl(const config::BuildConfig& config, std::vector<std::unique_ptr<Component>> components,
-            Dispatch dispatch, SetupStep setup, int argc, char** argv);
+    AppImpl(const config::BuildConfig& config, std::vector<std::unique_ptr<Component>> components, Dispatch dispatch,
+            SetupStep setup, int argc, char** argv);
     ~AppImpl() override;
 
     // App
@@ -32,12 +33,11 @@ public:
     Result<std::filesystem::path> data_dir() const override;
     const std::vector<std::string>& start_arguments() const override { return start_args_; }
     Component* component(const std::string& name) override;
+    Status claim_single_instance() override;
+    void on_second_start(SecondStartHandler handler) override { second_start_.push_back(std::move(handler)); }
 
     // For the shell's components and windows.
     GApplication* gapp() const { return gapp_.get(); }
-    int argc() const { return argc_; }
-    char** argv() const { return argv_; }
-    void set_second_start_handler(SecondStartHandler h) { second_start_ = std::move(h); }
     // Routes a page call that the permission table granted.
     void route_call(Call& call);
     void window_closed(WebWindow* w);
@@ -47,8 +47,8 @@ public:
     // `ready` gets the filter on the main thread, or is never called when they fail.
     void compile_content_rules(const std::string& rules, std::function<void(WebKitUserContentFilter*)> ready);
 
-    // Builds and runs; returns only when the build fails.
-    Error build_and_run();
+    // Builds and runs: the exit status, or the error that stopped the build.
+    Result<int> build_and_run();
 
 private:
     int on_command_line(GApplicationCommandLine* cl);
@@ -59,7 +59,8 @@ private:
     std::map<std::string, ComponentCommand> component_commands_;
     Dispatch dispatch_;
     SetupStep setup_;
-    SecondStartHandler second_start_;
+    std::vector<SecondStartHandler> second_start_;
+    std::optional<int> handed_over_;  // the status another instance answered this start with
     int argc_;
     char** argv_;
     std::vector<std::string> start_args_;

@@ -10,7 +10,7 @@ Result<std::string> expand_asset(const config::Asset& asset) {
     BrotliDecoderState* state = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
     if (!state) return Error{"sem memoria para descompactar"};
     std::unique_ptr<BrotliDecoderState, decltype(&BrotliDecoderDestroyInstance)> guard(state,
-                                                                                     BrotliDecoderDestroyInstance);
+                                                                                       BrotliDecoderDestroyInstance);
     size_t available_in = asset.brotli.size();
     const uint8_t* next_in = asset.brotli.data();
     char buffer[65536];
@@ -43,26 +43,23 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
     const char* path = webkit_uri_scheme_request_get_path(request);
     const config::Asset* asset = find_asset(config, path ? path : "/");
     auto fail = [&](const std::string& why) {
-        GError* e = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, why.c_str());
-        webkit_uri_scheme_request_finish_error(request, e);
-        g_error_free(e);
+        const GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, why.c_str()));
+        webkit_uri_scheme_request_finish_error(request, error.get());
     };
     if (!asset) return fail("recurso inexistente");
     auto body = expand_asset(*asset);
     if (!body) return fail(body.error());
     auto* text = new std::string(std::move(body).value());
-    GBytes* bytes = g_bytes_new_with_free_func(text->data(), text->size(),
-                                               [](gpointer p) { delete static_cast<std::string*>(p); }, text);
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    const GBytesPtr bytes(g_bytes_new_with_free_func(
+        text->data(), text->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, text));
+    auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
     std::string mime(asset->mime_type);
     if (mime.rfind("text/", 0) == 0) mime += "; charset=utf-8";
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-    webkit_uri_scheme_response_set_content_type(response, mime.c_str());
-    webkit_uri_scheme_response_set_status(response, 200, nullptr);
-    webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
-    g_object_unref(stream);
-    g_bytes_unref(bytes);
+    auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));
+    webkit_uri_scheme_response_set_content_type(response.get(), mime.c_str());
+    webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
 }  // namespace

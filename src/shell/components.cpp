@@ -1,9 +1,7 @@
 #include "shell/components.hpp"
 
-#include <cstdlib>
 #include <filesystem>
 
-#include "shell/app_impl.hpp"
 #include "shell/platform.hpp"
 
 namespace qv::shell {
@@ -29,6 +27,9 @@ public:
             schemes_.push_back(s.get<std::string>());
         }
         start_links_ = links_among(app.start_arguments());
+        // Where links arrive as arguments of a new start, they go on to the deep-link
+        // handler of the running instance.
+        app.on_second_start([this](App&, const std::vector<std::string>& args, const std::string&) { deliver(args); });
         return ok_status();
     }
 
@@ -40,9 +41,11 @@ public:
                  }}};
     }
 
+    DeepLinks* deep_links() override { return this; }
     void on_open(DeepLinkHandler handler) override { handler_ = std::move(handler); }
     Result<std::vector<Url>> current() const override { return start_links_; }
 
+private:
     // Links that reach a running instance; without a handler they are dropped.
     void deliver(const std::vector<std::string>& args) {
         auto links = links_among(args);
@@ -77,25 +80,10 @@ public:
     std::string name() const override { return single_instance_component_name; }
 
     Status start(App& app, const config::BuildConfig&) override {
-        auto& impl = static_cast<AppImpl&>(app);
-        impl.set_second_start_handler([this](App& a, const std::vector<std::string>& args, const std::string& cwd) {
+        app.on_second_start([this](App& a, const std::vector<std::string>& args, const std::string& cwd) {
             if (handler_) handler_(a, args, cwd);
-            // Where links arrive as arguments of a new start, they go on to the
-            // deep-link handler of the running instance.
-            if (auto* links = dynamic_cast<DeepLinkComponent*>(a.component(deep_link_component_name)))
-                links->deliver(args);
         });
-        GError* error = nullptr;
-        if (!g_application_register(impl.gapp(), nullptr, &error)) {
-            std::string why = error ? error->message : "falha desconhecida";
-            if (error) g_error_free(error);
-            return Error{why};
-        }
-        if (g_application_get_is_remote(impl.gapp())) {
-            // Another instance runs: hand it our command line and end here.
-            std::exit(g_application_run(impl.gapp(), impl.argc(), impl.argv()));
-        }
-        return ok_status();
+        return app.claim_single_instance();
     }
 
 private:
@@ -141,6 +129,9 @@ std::unique_ptr<Component> single_instance(SecondStartHandler handler) {
 std::unique_ptr<Component> deep_link() { return std::make_unique<DeepLinkComponent>(); }
 std::unique_ptr<Component> link_opener() { return std::make_unique<LinkOpenerComponent>(); }
 
-DeepLinks* deep_links(App& app) { return dynamic_cast<DeepLinkComponent*>(app.component(deep_link_component_name)); }
+DeepLinks* deep_links(App& app) {
+    Component* links = app.component(deep_link_component_name);
+    return links ? links->deep_links() : nullptr;
+}
 
 }  // namespace qv::shell

@@ -10,8 +10,6 @@
 
 namespace qv::shell {
 
-// Called in the running instance when the program is started again.
-using SecondStartHandler = std::function<void(App&, const std::vector<std::string>& args, const std::string& cwd)>;
 using DeepLinkHandler = std::function<void(App&, const std::vector<Url>& links)>;
 
 // One instance per user session: a second start hands its arguments over and ends.

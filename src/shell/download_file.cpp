@@ -9,8 +9,8 @@
 #include <string>
 
 #include "core/download_name.hpp"
+#include "shell/file_descriptor.hpp"
 #include "shell/gobject_ptr.hpp"
-#include "shell/process.hpp"
 
 namespace qv::shell {
 namespace {

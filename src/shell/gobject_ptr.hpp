@@ -49,28 +49,15 @@ struct GFreeDeleter {
 };
 using GCharPtr = std::unique_ptr<char, GFreeDeleter>;
 
-struct GErrorDeleter {
-    void operator()(GError* e) const { g_error_free(e); }
+// Owns one reference to (or the only copy of) a value that `unref` gives back.
+template <class T, void (*unref)(T*)>
+struct Unref {
+    void operator()(T* p) const { unref(p); }
 };
-using GErrorPtr = std::unique_ptr<GError, GErrorDeleter>;
+template <class T, void (*unref)(T*)>
+using UnrefPtr = std::unique_ptr<T, Unref<T, unref>>;
 
-struct GBytesDeleter {
-    void operator()(GBytes* b) const { g_bytes_unref(b); }
-};
-using GBytesPtr = std::unique_ptr<GBytes, GBytesDeleter>;
-
-// Collects a GError** out-parameter into an owning pointer.
-class ErrorOut {
-public:
-    operator GError**() { return &e_; }
-    ~ErrorOut() {
-        if (e_) g_error_free(e_);
-    }
-    [[nodiscard]] bool set() const { return e_ != nullptr; }
-    [[nodiscard]] const char* message() const { return e_ ? e_->message : ""; }
-
-private:
-    GError* e_ = nullptr;
-};
+using GErrorPtr = UnrefPtr<GError, g_error_free>;
+using GBytesPtr = UnrefPtr<GBytes, g_bytes_unref>;
 
 }  // namespace qv::shell

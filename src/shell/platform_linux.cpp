@@ -10,7 +10,8 @@
 namespace qv::platform {
 
 void open_url_and_wait(std::string_view url) {
-    auto child = shell::spawn({"xdg-open", std::string(url)}, {shell::Stream::null, shell::Stream::null, shell::Stream::null});
+    auto child =
+        shell::spawn({"xdg-open", std::string(url)}, {shell::Stream::null, shell::Stream::null, shell::Stream::null});
     if (child) (void)child.value().wait();
 }
 
@@ -41,10 +42,8 @@ void reveal_file(const std::filesystem::path& file) {
     // File managers that speak org.freedesktop.FileManager1 select the file; without
     // one the folder is opened by the system opener.
     const std::string folder = file.parent_path().string();
-    GError* error = nullptr;
-    auto bus = shell::GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+    auto bus = shell::GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
     if (!bus) {
-        g_error_free(error);
         (void)start_opener(folder);
         return;
     }
@@ -56,13 +55,9 @@ void reveal_file(const std::filesystem::path& file) {
         "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
             std::unique_ptr<std::string> folder(static_cast<std::string*>(data));
-            GError* failure = nullptr;
-            if (GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &failure)) {
-                g_variant_unref(reply);
-                return;
-            }
-            g_error_free(failure);
-            (void)start_opener(*folder);
+            const shell::UnrefPtr<GVariant, g_variant_unref> reply(
+                g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr));
+            if (!reply) (void)start_opener(*folder);
         },
         new std::string(folder));
 }

@@ -38,9 +38,9 @@ std::optional<rendering::GraphicsReport> ask_mesa_glx(GdkDisplay* display) {
 
 // Anywhere else: a context of GDK's own, current just long enough to read its strings.
 rendering::GraphicsReport ask_context(GdkDisplay* display) {
-    shell::ErrorOut error;
-    auto context = shell::GObjectPtr<GdkGLContext>::adopt(gdk_display_create_gl_context(display, error));
-    if (!context || !gdk_gl_context_realize(context.get(), error)) return {};
+    // Why there is no context does not matter here: no GL is a report without GL.
+    auto context = shell::GObjectPtr<GdkGLContext>::adopt(gdk_display_create_gl_context(display, nullptr));
+    if (!context || !gdk_gl_context_realize(context.get(), nullptr)) return {};
     gdk_gl_context_make_current(context.get());
     rendering::GraphicsReport report{true, text_of(glGetString(GL_RENDERER)), text_of(glGetString(GL_VENDOR))};
     gdk_gl_context_clear_current();
@@ -52,8 +52,7 @@ rendering::GraphicsReport ask_context(GdkDisplay* display) {
 rendering::GraphicsReport probe_graphics() {
     GdkDisplay* display = gdk_display_get_default();
     if (!display) return {};
-    shell::ErrorOut error;
-    if (!gdk_display_prepare_gl(display, error)) return {};
+    if (!gdk_display_prepare_gl(display, nullptr)) return {};
 #ifdef GDK_WINDOWING_X11
     if (auto report = ask_mesa_glx(display)) return *report;
 #endif

@@ -1,3 +1,5 @@
+// Kept on posix_spawn, not GSubprocess: its child-setup hook (to restore SIGPIPE) forces
+// fork() over spawn, and its GErrors reword the system's "... (os error N)" texts callers report.
 #include "shell/process.hpp"
 
 #include <fcntl.h>
@@ -10,35 +12,11 @@
 #include <glib.h>
 
 #include <cerrno>
-#include <cstring>
 #include <thread>
 
 extern char** environ;
 
 namespace qv::shell {
-
-std::string os_error_text(int error_number) {
-    char buf[256];
-    // GNU strerror_r returns the message, which may not be in buf.
-    const char* message = strerror_r(error_number, buf, sizeof buf);
-    return std::string(message) + " (os error " + std::to_string(error_number) + ")";
-}
-
-Fd::Fd(Fd&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
-Fd& Fd::operator=(Fd&& o) noexcept {
-    if (this != &o) {
-        reset();
-        fd_ = o.fd_;
-        o.fd_ = -1;
-    }
-    return *this;
-}
-Fd::~Fd() { reset(); }
-void Fd::reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-}
-
 namespace {
 
 struct FileActions {
@@ -103,7 +81,8 @@ Result<ExitStatus> Child::wait() {
 void Child::detach() {
     if (pid_ <= 0) return;
     // GLib reaps the child from the main loop; no thread waits on it.
-    g_child_watch_add(pid_, [](GPid pid, gint, gpointer) { g_spawn_close_pid(pid); }, nullptr);
+    g_child_watch_add(
+        pid_, [](GPid pid, gint, gpointer) { g_spawn_close_pid(pid); }, nullptr);
     pid_ = -1;
 }
 
@@ -139,34 +118,6 @@ Result<Child> spawn(const std::vector<std::string>& argv, const SpawnOptions& op
     if (rc != 0) return Error{os_error_text(rc)};
     child.pid_ = pid;
     return child;
-}
-
-Status write_all(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return Error{os_error_text(errno)};
-        }
-        if (n == 0) return Error{"failed to write whole buffer"};
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return ok_status();
-}
-
-Result<std::string> read_all(int fd) {
-    std::string out;
-    char buf[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return Error{os_error_text(errno)};
-        }
-        if (n == 0) return out;
-        out.append(buf, static_cast<std::size_t>(n));
-    }
 }
 
 Result<Captured> run_and_capture(const std::vector<std::string>& argv) {

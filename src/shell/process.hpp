@@ -9,29 +9,9 @@
 #include <vector>
 
 #include "core/result.hpp"
+#include "shell/file_descriptor.hpp"
 
 namespace qv::shell {
-
-// "<system message> (os error N)".
-std::string os_error_text(int error_number);
-
-// A file descriptor owned by one object.
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    Fd(Fd&& o) noexcept;
-    Fd& operator=(Fd&& o) noexcept;
-    ~Fd();
-    [[nodiscard]] int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-    void reset();
-
-private:
-    int fd_ = -1;
-};
 
 enum class Stream { inherit, null, pipe };
 
@@ -92,12 +72,5 @@ struct Captured {
 // Runs a program with no input, collects its standard output (standard error is
 // read and dropped) and waits for it.
 Result<Captured> run_and_capture(const std::vector<std::string>& argv);
-
-// Writes all of data, continuing after partial and interrupted writes. A write that
-// takes nothing gives "failed to write whole buffer".
-Status write_all(int fd, const char* data, std::size_t size);
-
-// Reads until end of file.
-Result<std::string> read_all(int fd);
 
 }  // namespace qv::shell

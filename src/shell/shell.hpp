@@ -1,6 +1,6 @@
 #pragma once
 // The web-view shell: application, event loop, windows with a web view, the page
-// bridge, components and the blocking pool. The program configures it; nothing of
+// bridge, components and blocking jobs. The program configures it; nothing of
 // GTK or WebKit leaks out of this interface.
 
 #include <filesystem>
@@ -20,6 +20,7 @@
 namespace qv::shell {
 
 class App;
+class DeepLinks;
 class Window;
 
 // Answers one page call exactly once. Copies share the one answer; answers after the
@@ -46,6 +47,8 @@ struct Call {
 // name it does not know; the shell then tells the page that no such command exists.
 using Dispatch = std::function<bool(App&, Call&)>;
 using SetupStep = std::function<Status(App&)>;
+// Called in the running instance when the program is started again.
+using SecondStartHandler = std::function<void(App&, const std::vector<std::string>& args, const std::string& cwd)>;
 
 // A navigation that a page of the window asks for. Which frame asks is not known
 // when it is decided (the engine does not say); new windows are asked for apart.
@@ -104,6 +107,8 @@ public:
     // Page scripts it adds to every window, and the commands they may call.
     [[nodiscard]] virtual std::vector<std::string> page_scripts() const { return {}; }
     [[nodiscard]] virtual std::vector<ComponentCommand> commands() { return {}; }
+    // The deep-link facility, for the component that offers it.
+    [[nodiscard]] virtual DeepLinks* deep_links() { return nullptr; }
 };
 
 class App {
@@ -119,6 +124,12 @@ public:
     [[nodiscard]] virtual const std::vector<std::string>& start_arguments() const = 0;
     // A component registered under this name, or nullptr.
     [[nodiscard]] virtual Component* component(const std::string& name) = 0;
+    // Makes this process the program's one instance in the user session. When another
+    // instance runs already, this start's command line goes to it instead, and the
+    // shell ends with the status it answered as soon as the asking component has started.
+    virtual Status claim_single_instance() = 0;
+    // Later starts of the program reach the running instance's handlers, in the order added.
+    virtual void on_second_start(SecondStartHandler handler) = 0;
 };
 
 // The order of registration is the order of start.
@@ -127,9 +138,10 @@ public:
     Builder& component(std::unique_ptr<Component> c);
     Builder& commands(Dispatch d);
     Builder& setup(SetupStep s);
-    // Builds the shell and runs its loop. On success the process ends from inside
-    // (status 0, or 101 when the setup step fails); otherwise returns the build error.
-    Error run(const config::BuildConfig& config, int argc, char** argv);
+    // Builds the shell and runs its loop. Gives the process's exit status (0, or 101
+    // when the setup step fails; another instance's answer when that instance took the
+    // start over), or the error that stopped the build.
+    Result<int> run(const config::BuildConfig& config, int argc, char** argv);
 
 private:
     std::vector<std::unique_ptr<Component>> components_;

@@ -32,8 +32,7 @@ GObjectPtr<WebKitNetworkSession> make_network_session(std::string_view identifie
     if (!data_dir) return GObjectPtr<WebKitNetworkSession>::share(webkit_network_session_get_default());
     const std::filesystem::path web_data = data_dir.value() / "webkit";
     const std::filesystem::path cache = std::filesystem::path(g_get_user_cache_dir()) / std::string(identifier);
-    auto session = GObjectPtr<WebKitNetworkSession>::adopt(
-        webkit_network_session_new(web_data.c_str(), cache.c_str()));
+    auto session = GObjectPtr<WebKitNetworkSession>::adopt(webkit_network_session_new(web_data.c_str(), cache.c_str()));
 
     const std::filesystem::path cookies = web_data / "cookies.sqlite";
     if (private_folder(data_dir.value()) && private_folder(web_data) && private_file(cookies)) {

@@ -1,10 +1,5 @@
 #include "shell/web_window.hpp"
 
-#include <atomic>
-#include <variant>
-
-#include "core/bridge_request.hpp"
-#include "core/permissions.hpp"
 #include "core/zoom.hpp"
 #include "shell/download_file.hpp"
 #include "shell/platform.hpp"
@@ -12,104 +7,22 @@
 #include "shell/window_icon.hpp"
 
 namespace qv::shell {
-namespace {
 
-constexpr char bridge_handler[] = "qvPonte";
-constexpr char bridge_world[] = "quorvane";
-
-void add_script(WebKitUserContentManager* ucm, std::string_view source, const char* world = nullptr) {
-    const std::string text(source);
-    WebKitUserScript* script =
-        world ? webkit_user_script_new_for_world(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr)
-              : webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(ucm, script);
-    webkit_user_script_unref(script);
-}
-
-struct ReplyPtr {
-    WebKitScriptMessageReply* p = nullptr;
-    explicit ReplyPtr(WebKitScriptMessageReply* r) : p(webkit_script_message_reply_ref(r)) {}
-    ReplyPtr(const ReplyPtr&) = delete;
-    ~ReplyPtr() {
-        if (p) webkit_script_message_reply_unref(p);
-    }
+// What late callbacks hold of the window: null once the window is gone.
+struct WebWindow::Handle {
+    WebWindow* window = nullptr;
 };
-
-// Same scheme, host and port: JavaScript's notion of one origin, also for the shell's
-// own scheme, whose origin the URL standard calls opaque.
-bool same_origin(const Url& a, const Url& b) {
-    return a.scheme() == b.scheme() && a.hostname() == b.hostname() && a.port() == b.port();
-}
-
-}  // namespace
-
-// Counts the documents the window has shown, so that an answer can tell whether the
-// page that asked is still there.
-struct WebWindow::Life {
-    std::atomic<std::uint64_t> document{0};
-    WebWindow* window = nullptr;  // null once the window is gone
-};
-
-struct Responder::State {
-    ReplyPtr reply;
-    GObjectPtr<JSCContext> context;
-    std::weak_ptr<WebWindow::Life> life;
-    std::uint64_t document = 0;
-    nlohmann::json id;  // the call's number: a number or a short text, so echoing it is cheap
-    bool answered = false;
-
-    State(WebKitScriptMessageReply* r, JSCContext* c, std::weak_ptr<WebWindow::Life> l, std::uint64_t d)
-        : reply(r), context(GObjectPtr<JSCContext>::share(c)), life(std::move(l)), document(d) {}
-
-    void answer(nlohmann::json message) {
-        if (answered) return;
-        answered = true;
-        auto window = life.lock();
-        if (!window || window->document.load() != document) return;  // the page has gone
-        message["id"] = id;
-        const std::string text = message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        JSCValue* value = jsc_value_new_string(context.get(), text.c_str());
-        webkit_script_message_reply_return_value(reply.p, value);
-        g_object_unref(value);
-    }
-};
-
-namespace {
-
-// Answers are given on the user-interface thread, whichever thread finished the work.
-void deliver(std::shared_ptr<Responder::State> state, nlohmann::json message) {
-    if (g_main_context_is_owner(g_main_context_default())) {
-        state->answer(std::move(message));
-        return;
-    }
-    struct Pending {
-        std::shared_ptr<Responder::State> state;
-        nlohmann::json message;
-    };
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT,
-        [](gpointer p) -> gboolean {
-            auto* pending = static_cast<Pending*>(p);
-            pending->state->answer(std::move(pending->message));
-            return G_SOURCE_REMOVE;
-        },
-        new Pending{std::move(state), std::move(message)}, [](gpointer p) { delete static_cast<Pending*>(p); });
-}
-
-}  // namespace
-
-void Responder::resolve(const nlohmann::json& value) const { deliver(state_, {{"ok", true}, {"valor", value}}); }
-void Responder::reject(const std::string& error) const { deliver(state_, {{"ok", false}, {"erro", error}}); }
 
 WebWindow::WebWindow(AppImpl& app, WindowOptions options)
-    : app_(app), options_(std::move(options)), life_(std::make_shared<Life>()) {
-    life_->window = this;
+    : app_(app),
+      options_(std::move(options)),
+      bridge_(app, options_.label, committed_uri_),
+      handle_(std::make_shared<Handle>()) {
+    handle_->window = this;
 }
 
 WebWindow::~WebWindow() {
-    life_->window = nullptr;
+    handle_->window = nullptr;
     close();
 }
 
@@ -121,51 +34,38 @@ Result<std::unique_ptr<WebWindow>> WebWindow::create(AppImpl& app, WindowOptions
 
 Status WebWindow::build() {
     const config::BuildConfig& config = app_.config();
-    WebKitUserContentManager* ucm = webkit_user_content_manager_new();
+    auto content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+    WebKitUserContentManager* ucm = content.get();
 
     // The shell's own scripts come first, so the page scripts find the bridge.
-    if (config.global_bridge) {
-        webkit_user_content_manager_register_script_message_handler_with_reply(ucm, bridge_handler, bridge_world);
-        g_signal_connect(ucm, (std::string("script-message-with-reply-received::") + bridge_handler).c_str(),
-                         G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
-                                        gpointer self) -> gboolean {
-                             GCharPtr text(jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr);
-                             static_cast<WebWindow*>(self)->on_call(text ? text.get() : "", reply,
-                                                                    jsc_value_get_context(message));
-                             return TRUE;
-                         }),
-                         this);
-        add_script(ucm, config::script_bridge_relay(), bridge_world);
-        add_script(ucm, config::script_bridge_page());
-    }
+    if (config.global_bridge) bridge_.install(ucm);
     for (const auto& name : {std::string(single_instance_component_name), std::string(deep_link_component_name),
                              std::string(link_opener_component_name)}) {
         if (Component* c = app_.component(name)) {
-            for (const auto& s : c->page_scripts()) add_script(ucm, s);
+            for (const auto& s : c->page_scripts()) add_document_start_script(ucm, s);
         }
     }
-    for (const auto& s : options_.init_scripts) add_script(ucm, s);
+    for (const auto& s : options_.init_scripts) add_document_start_script(ucm, s);
 
-    WebKitSettings* settings = webkit_settings_new();
-    apply_rendering(settings, app_.rendering_path());
-    if (!options_.user_agent.empty()) webkit_settings_set_user_agent(settings, options_.user_agent.c_str());
+    auto settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
+    apply_rendering(settings.get(), app_.rendering_path());
+    if (!options_.user_agent.empty()) webkit_settings_set_user_agent(settings.get(), options_.user_agent.c_str());
 
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", app_.network_session(),
-                                         "user-content-manager", ucm, "settings", settings, nullptr));
-    g_object_unref(ucm);
-    g_object_unref(settings);
+                                         "user-content-manager", ucm, "settings", settings.get(), nullptr));
     if (!view_) return Error{"nao foi possivel criar a visao web"};
 
-    g_signal_connect(view_, "decide-policy",
-                     G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* d, WebKitPolicyDecisionType t,
-                                    gpointer self) -> gboolean {
-                         return static_cast<WebWindow*>(self)->on_decide_policy(d, t);
-                     }),
-                     this);
+    g_signal_connect(
+        view_, "decide-policy",
+        G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* d, WebKitPolicyDecisionType t, gpointer self) -> gboolean {
+            return static_cast<WebWindow*>(self)->on_decide_policy(d, t);
+        }),
+        this);
     // Script-opened windows (window.open) come here without a policy decision.
     g_signal_connect(view_, "create",
                      G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action, gpointer self) -> GtkWidget* {
-                         static_cast<WebWindow*>(self)->on_new_window(action);
+                         auto* w = static_cast<WebWindow*>(self);
+                         w->follow(w->decide(action, true), nullptr);
                          return nullptr;
                      }),
                      this);
@@ -173,19 +73,20 @@ Status WebWindow::build() {
                          static_cast<WebWindow*>(self)->on_load_changed(e);
                      }),
                      this);
-    g_signal_connect(view_, "load-failed",
-                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) -> gboolean {
-                         return static_cast<WebWindow*>(self)->on_load_failed(uri, error);
-                     }),
-                     this);
+    g_signal_connect(
+        view_, "load-failed",
+        G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) -> gboolean {
+            return static_cast<WebWindow*>(self)->on_load_failed(uri, error);
+        }),
+        this);
     // The session never accepts a certificate it cannot verify; this only says so.
-    g_signal_connect(view_, "load-failed-with-tls-errors",
-                     G_CALLBACK(+[](WebKitWebView*, gchar* uri, GTlsCertificate*, GTlsCertificateFlags,
-                                    gpointer self) -> gboolean {
-                         static_cast<WebWindow*>(self)->show_failure(load_failure::Reason::certificate, uri ? uri : "");
-                         return TRUE;
-                     }),
-                     this);
+    g_signal_connect(
+        view_, "load-failed-with-tls-errors",
+        G_CALLBACK(+[](WebKitWebView*, gchar* uri, GTlsCertificate*, GTlsCertificateFlags, gpointer self) -> gboolean {
+            static_cast<WebWindow*>(self)->show_failure(load_failure::Reason::certificate, uri ? uri : "");
+            return TRUE;
+        }),
+        this);
     g_signal_connect(view_, "web-process-terminated",
                      G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
                          static_cast<WebWindow*>(self)->on_web_process_terminated(reason);
@@ -193,9 +94,9 @@ Status WebWindow::build() {
                      this);
 
     if (!options_.top_level_block_rules.empty()) {
-        std::weak_ptr<Life> life = life_;
-        app_.compile_content_rules(options_.top_level_block_rules, [life](WebKitUserContentFilter* filter) {
-            auto alive = life.lock();
+        std::weak_ptr<Handle> handle = handle_;
+        app_.compile_content_rules(options_.top_level_block_rules, [handle](WebKitUserContentFilter* filter) {
+            auto alive = handle.lock();
             if (!alive || !alive->window || !alive->window->view_) return;
             WebWindow* w = alive->window;
             webkit_user_content_manager_add_filter(webkit_web_view_get_user_content_manager(w->view_), filter);
@@ -212,7 +113,7 @@ Status WebWindow::build() {
                          auto* w = static_cast<WebWindow*>(self);
                          w->window_ = nullptr;
                          w->view_ = nullptr;
-                         w->life_->document.fetch_add(1);
+                         w->bridge_.next_document();
                          w->app_.window_closed(w);
                      }),
                      this);
@@ -225,8 +126,8 @@ Status WebWindow::build() {
     pending_start_ = start;
     g_idle_add_full(
         G_PRIORITY_DEFAULT,
-        +[](gpointer life) -> gboolean {
-            auto* w = (*static_cast<std::shared_ptr<Life>*>(life))->window;
+        +[](gpointer handle) -> gboolean {
+            auto* w = (*static_cast<std::shared_ptr<Handle>*>(handle))->window;
             if (w && w->view_ && w->pending_start_) {
                 webkit_web_view_load_uri(w->view_, w->pending_start_->c_str());
                 w->pending_start_.reset();
@@ -236,7 +137,7 @@ Status WebWindow::build() {
             if (w && w->window_) gtk_window_present(w->window_);
             return G_SOURCE_REMOVE;
         },
-        new std::shared_ptr<Life>(life_), [](gpointer p) { delete static_cast<std::shared_ptr<Life>*>(p); });
+        new std::shared_ptr<Handle>(handle_), [](gpointer p) { delete static_cast<std::shared_ptr<Handle>*>(p); });
     return ok_status();
 }
 
@@ -374,7 +275,8 @@ bool WebWindow::on_load_failed(const char* failing_uri, const GError* error) {
     const auto reason = load_failure::classify(error ? g_quark_to_string(error->domain) : "", error ? error->code : 0,
                                                platform::network_available());
     switch (reason) {
-        case load_failure::Reason::none: return TRUE;
+        case load_failure::Reason::none:
+            return TRUE;
         case load_failure::Reason::blocked:
             // A top-level load of another site, stopped before its request. It goes
             // to the browser only when the user clicked for it: a frame may try to
@@ -383,7 +285,8 @@ bool WebWindow::on_load_failed(const char* failing_uri, const GError* error) {
             clicked_in_frame_.clear();
             page_sent_away_.clear();
             return TRUE;
-        default: break;
+        default:
+            break;
     }
     const auto address = Url::parse(uri);
     // The program's own pages do not fail for the network; nothing to stand in for.
@@ -419,9 +322,9 @@ void WebWindow::on_download(WebKitDownload* download) {
         webkit_download_cancel(download);
         return;
     }
-    std::weak_ptr<Life> life = life_;
-    save_download(download, platform::downloads_folder(), [life](Result<std::filesystem::path> saved) {
-        auto alive = life.lock();
+    std::weak_ptr<Handle> handle = handle_;
+    save_download(download, platform::downloads_folder(), [handle](Result<std::filesystem::path> saved) {
+        auto alive = handle.lock();
         if (!alive || !alive->window || !alive->window->notice_) return;
         Notice& notice = *alive->window->notice_;
         if (!saved) {
@@ -440,8 +343,10 @@ void WebWindow::close() {
 }
 
 void WebWindow::navigate(const Url& url) {
-    if (pending_start_) pending_start_ = url.href();
-    else if (view_) webkit_web_view_load_uri(view_, url.href().c_str());
+    if (pending_start_)
+        pending_start_ = url.href();
+    else if (view_)
+        webkit_web_view_load_uri(view_, url.href().c_str());
 }
 
 void WebWindow::focus() {
@@ -452,7 +357,7 @@ void WebWindow::on_load_changed(WebKitLoadEvent event) {
     if (event != WEBKIT_LOAD_COMMITTED || !view_) return;
     const char* uri = webkit_web_view_get_uri(view_);
     committed_uri_ = uri ? uri : "";
-    life_->document.fetch_add(1);
+    bridge_.next_document();
     // A page of its own again: the next failure is a first one.
     if (wanted_address() == committed_uri_) {
         failed_uri_.clear();
@@ -474,47 +379,67 @@ bool WebWindow::on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDec
         return false;
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-        on_new_window(action);
-        webkit_policy_decision_ignore(decision);
-        return true;
-    }
+    follow(decide(action, type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION), decision);
+    return true;
+}
+
+WebWindow::Course WebWindow::decide(WebKitNavigationAction* action, bool new_window) const {
     const auto url = action_url(action);
-    if (!url) {
-        webkit_policy_decision_ignore(decision);
-        return true;
-    }
+    if (!url) return {Step::refuse, {}};
     const bool gesture = webkit_navigation_action_is_user_gesture(action);
+    if (new_window) {
+        // The program has one window: what may leave goes to the system's browser instead.
+        const bool outside = options_.navigation_handler &&
+                             options_.navigation_handler({*url, gesture, true}) == NavigationVerdict::open_outside;
+        return {outside ? Step::open_outside : Step::refuse, url->href()};
+    }
     const NavigationVerdict verdict =
         options_.navigation_handler ? options_.navigation_handler({*url, gesture, false}) : NavigationVerdict::stay;
     switch (verdict) {
-        case NavigationVerdict::stay: webkit_policy_decision_use(decision); break;
+        case NavigationVerdict::stay:
+            return {Step::load, url->href()};
         case NavigationVerdict::stay_in_frame:
             if (const char* shown = webkit_web_view_get_uri(view_);
                 webkit_navigation_action_is_redirect(action) && shown && url->href() == shown) {
                 // The top-level document is being redirected there: a page of the
                 // service sends the user on, which is the browser's job.
-                platform::open_url_and_wait(url->href());
-                webkit_policy_decision_ignore(decision);
-            } else if (gesture) {
-                decide_clicked_site(decision, *url);
-            } else if (top_level_rules_ready_) {
-                // A frame loads it. Should it be the top-level document, the rules stop
-                // it before its request (on_load_failed), and it goes to the browser
-                // when the page itself sent it there, not a frame of another site.
-                if (sent_by_shown_page(action)) page_sent_away_ = url->href();
-                webkit_policy_decision_use(decision);
-            } else {
-                webkit_policy_decision_ignore(decision);
+                return {Step::open_outside, url->href()};
             }
-            break;
+            if (gesture) return {Step::ask_where_clicked, url->href()};
+            // A frame loads it. Should it be the top-level document, the rules stop it
+            // before its request (on_load_failed), and it goes to the browser when the
+            // page itself sent it there, not a frame of another site.
+            if (top_level_rules_ready_)
+                return {sent_by_shown_page(action) ? Step::load_sent_by_page : Step::load, url->href()};
+            return {Step::refuse, url->href()};
         case NavigationVerdict::open_outside:
-            platform::open_url_and_wait(url->href());
-            webkit_policy_decision_ignore(decision);
-            break;
-        case NavigationVerdict::drop: webkit_policy_decision_ignore(decision); break;
+            return {Step::open_outside, url->href()};
+        case NavigationVerdict::drop:
+            return {Step::refuse, url->href()};
     }
-    return true;
+    return {Step::refuse, url->href()};
+}
+
+void WebWindow::follow(const Course& course, WebKitPolicyDecision* decision) {
+    switch (course.step) {
+        case Step::load:
+            if (decision) webkit_policy_decision_use(decision);
+            break;
+        case Step::load_sent_by_page:
+            page_sent_away_ = course.url;
+            if (decision) webkit_policy_decision_use(decision);
+            break;
+        case Step::refuse:
+            if (decision) webkit_policy_decision_ignore(decision);
+            break;
+        case Step::open_outside:
+            platform::open_url_and_wait(course.url);
+            if (decision) webkit_policy_decision_ignore(decision);
+            break;
+        case Step::ask_where_clicked:
+            if (decision) decide_clicked_site(decision, course.url);
+            break;
+    }
 }
 
 bool WebWindow::sent_by_shown_page(WebKitNavigationAction* action) const {
@@ -527,7 +452,7 @@ bool WebWindow::sent_by_shown_page(WebKitNavigationAction* action) const {
     return from && shown && from->origin() == shown->origin() && from->origin() != "null";
 }
 
-void WebWindow::decide_clicked_site(WebKitPolicyDecision* decision, const Url& url) {
+void WebWindow::decide_clicked_site(WebKitPolicyDecision* decision, const std::string& url) {
     // The engine does not say which frame a navigation is for. A click inside a frame
     // moves the top document's focus to that frame's element, so a click on another
     // site's link while the focus is in a frame is that frame's business; otherwise
@@ -536,7 +461,7 @@ void WebWindow::decide_clicked_site(WebKitPolicyDecision* decision, const Url& u
     struct Pending {
         GObjectPtr<WebKitPolicyDecision> decision;
         std::string url;
-        std::weak_ptr<Life> life;
+        std::weak_ptr<Handle> handle;
     };
     constexpr char in_frame[] =
         "(function () { var e = document.activeElement;"
@@ -545,15 +470,13 @@ void WebWindow::decide_clicked_site(WebKitPolicyDecision* decision, const Url& u
         view_, in_frame, -1, bridge_world, nullptr, nullptr,
         [](GObject* view, GAsyncResult* result, gpointer data) {
             std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
-            GError* error = nullptr;
-            JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
-            const bool frame = value && jsc_value_to_boolean(value);
-            if (value) g_object_unref(value);
-            if (error) g_error_free(error);
+            auto value = GObjectPtr<JSCValue>::adopt(
+                webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr));
+            const bool frame = value && jsc_value_to_boolean(value.get());
             if (frame) {
                 // Should it be a link of that frame that targets the top (_top), the
                 // rules stop it and the user's click takes it to the browser.
-                if (auto alive = pending->life.lock(); alive && alive->window)
+                if (auto alive = pending->handle.lock(); alive && alive->window)
                     alive->window->clicked_in_frame_ = pending->url;
                 webkit_policy_decision_use(pending->decision.get());
                 return;
@@ -561,57 +484,7 @@ void WebWindow::decide_clicked_site(WebKitPolicyDecision* decision, const Url& u
             platform::open_url_and_wait(pending->url);
             webkit_policy_decision_ignore(pending->decision.get());
         },
-        new Pending{GObjectPtr<WebKitPolicyDecision>::share(decision), url.href(), life_});
-}
-
-void WebWindow::on_new_window(WebKitNavigationAction* action) {
-    const auto url = action_url(action);
-    if (!url || !options_.navigation_handler) return;
-    const bool gesture = webkit_navigation_action_is_user_gesture(action);
-    // The program has one window: what may leave goes to the system's browser instead.
-    if (options_.navigation_handler({*url, gesture, true}) == NavigationVerdict::open_outside)
-        platform::open_url_and_wait(url->href());
-}
-
-void WebWindow::on_call(std::string_view message, WebKitScriptMessageReply* reply, JSCContext* context) {
-    auto state = std::make_shared<Responder::State>(reply, context, life_, life_->document.load());
-    Responder responder(state);
-    // "<calling document's address>\n<the page's request as JSON>": the relay passes
-    // the page's text on untouched, so a receipt's data is parsed once, here. Any page
-    // can send anything; the reading is bounded and refuses what no call looks like,
-    // echoing the call's number when it could be read so that the page's promise settles.
-    auto decoded = bridge::decode_request(message);
-    if (auto* refusal = std::get_if<bridge::Refusal>(&decoded)) {
-        state->id = std::move(refusal->id);
-        responder.reject(refusal->text);
-        return;
-    }
-    auto& request = std::get<bridge::Request>(decoded);
-    state->id = std::move(request.id);
-    Call call{std::move(request.command), std::move(request.args), responder};
-
-    // The caller is the top-level document that sent the call, and it must still be
-    // the one the window has committed to.
-    permissions::PageOrigin origin;
-    const auto page = Url::parse(request.href);
-    const auto committed = Url::parse(committed_uri_);
-    bool known_page = page && committed && same_origin(*page, *committed);
-    if (known_page) {
-        origin.embedded = page->scheme() == asset_scheme;
-        if (!origin.embedded) origin.url = page;
-    }
-    std::optional<std::string_view> address;
-    if (call.args.is_object() && call.args.contains("url") && call.args["url"].is_string())
-        address = call.args["url"].get_ref<const std::string&>();
-    if (!known_page || !permissions::is_granted(app_.config().permissions, call.command, options_.label, origin, address)) {
-        responder.reject("comando " + call.command + " nao permitido nesta pagina");
-        return;
-    }
-    if (!call.args.is_object()) {
-        responder.reject("argumentos de " + call.command + " devem ser um objeto");
-        return;
-    }
-    app_.route_call(call);
+        new Pending{GObjectPtr<WebKitPolicyDecision>::share(decision), url, handle_});
 }
 
 void show_about(GtkWindow* parent, const config::BuildConfig& config) {

@@ -1,5 +1,6 @@
 #pragma once
-// A native window holding one web view: scripts, navigation hook and page bridge.
+// A native window holding one web view: its menu and keys, scripts, navigation hook,
+// failed loads and downloads; the page bridge is its own (bridge.hpp).
 
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
@@ -11,6 +12,7 @@
 
 #include "core/load_failure.hpp"
 #include "shell/app_impl.hpp"
+#include "shell/bridge.hpp"
 #include "shell/notice.hpp"
 
 namespace qv::shell {
@@ -33,18 +35,34 @@ public:
     // A file that one of the window's pages hands over.
     void on_download(WebKitDownload* download);
 
-    struct Life;  // what outlives the window for late answers
+    struct Handle;  // what outlives the window for late callbacks
 
 private:
     WebWindow(AppImpl& app, WindowOptions options);
     Status build();
     void build_chrome(GtkWidget* page);
     void install_actions();
-    void on_call(std::string_view message, WebKitScriptMessageReply* reply, JSCContext* context);
+    // What the window does with a navigation it is asked about: decided first, without
+    // acting, then followed in one place.
+    enum class Step {
+        load,
+        load_sent_by_page,  // load it, noting that the page shown sent itself there
+        refuse,
+        open_outside,       // load nothing; the system's browser opens it
+        ask_where_clicked,  // a click: where the focus is tells whether a frame or the page asked
+    };
+    struct Course {
+        Step step;
+        std::string url;
+    };
     bool on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
-    void decide_clicked_site(WebKitPolicyDecision* decision, const Url& url);
+    // New windows are asked for apart: by a policy decision (a link's target) or, for
+    // script-opened ones, without one.
+    Course decide(WebKitNavigationAction* action, bool new_window) const;
+    // `decision` is null for script-opened windows, which have nothing to answer.
+    void follow(const Course& course, WebKitPolicyDecision* decision);
+    void decide_clicked_site(WebKitPolicyDecision* decision, const std::string& url);
     bool sent_by_shown_page(WebKitNavigationAction* action) const;
-    void on_new_window(WebKitNavigationAction* action);
     void on_load_changed(WebKitLoadEvent event);
     bool on_load_failed(const char* failing_uri, const GError* error);
     void on_web_process_terminated(WebKitWebProcessTerminationReason reason);
@@ -65,10 +83,11 @@ private:
     bool top_level_rules_ready_ = false;
     std::string clicked_in_frame_;  // the last site a click inside a frame went to
     std::string page_sent_away_;    // the last site the page shown went to by itself
-    std::string failed_uri_;  // the address of the last failed load, and how often in a row
+    std::string failed_uri_;        // the address of the last failed load, and how often in a row
     unsigned failed_attempts_ = 0;
     std::optional<std::chrono::steady_clock::time_point> last_crash_;
-    std::shared_ptr<Life> life_;
+    Bridge bridge_;  // after committed_uri_, which it reads
+    std::shared_ptr<Handle> handle_;
 };
 
 void show_about(GtkWindow* parent, const config::BuildConfig& config);

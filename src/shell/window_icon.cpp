@@ -67,9 +67,9 @@ void add_program_icons() {
 
 void set_icon_after_first_load(GtkWindow* window, WebKitWebView* view, std::string icon_name) {
     auto* pending = new PendingIcon{GObjectPtr<GtkWindow>::share(window), std::move(icon_name), 0};
-    pending->handler = g_signal_connect_data(view, "load-changed", G_CALLBACK(on_load_changed), pending,
-                                             [](gpointer p, GClosure*) { delete static_cast<PendingIcon*>(p); },
-                                             GConnectFlags(0));
+    pending->handler = g_signal_connect_data(
+        view, "load-changed", G_CALLBACK(on_load_changed), pending,
+        [](gpointer p, GClosure*) { delete static_cast<PendingIcon*>(p); }, GConnectFlags(0));
 }
 
 }  // namespace qv::shell

@@ -133,7 +133,8 @@ TEST_F(Download, SendsNeitherUserAgentNorAppToken) {
     // The stand-in answers 400 when either is in the request. Capitals in the address
     // pass the rules and are fetched in their normal form.
     std::string upper_host = host;
-    std::transform(upper_host.begin(), upper_host.end(), upper_host.begin(), [](unsigned char c) { return std::toupper(c); });
+    std::transform(upper_host.begin(), upper_host.end(), upper_host.begin(),
+                   [](unsigned char c) { return std::toupper(c); });
     const auto saved = download("HTTPS://" + upper_host + "/sem-agente/100000", "Instalador.dmg");
     ASSERT_TRUE(saved) << saved.error();
 }

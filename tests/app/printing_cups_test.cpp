@@ -11,14 +11,15 @@
 #include "core/base64.hpp"
 #include "core/text.hpp"
 #include "printing_fixtures.hpp"
+#include "shell/file_descriptor.hpp"
 #include "shell/process.hpp"
 
 namespace {
 
 using namespace qv::printing::testing;
 using qv::base64::encode;
-using qv::printing::imprimir_termica;
 using qv::printing::impressoras;
+using qv::printing::imprimir_termica;
 
 // The scheduler fixture of the page tests' harness package (qvharness.cups).
 const fs::path harness_dir = fs::path(__FILE__).parent_path().parent_path() / "harness";
@@ -69,9 +70,7 @@ protected:
         if (failure_) FAIL() << *failure_;
     }
 
-    static fs::path out_dir(const std::string& queue) {
-        return (*description_)["queues"][queue].get<std::string>();
-    }
+    static fs::path out_dir(const std::string& queue) { return (*description_)["queues"][queue].get<std::string>(); }
 
     // The complete jobs a queue's printer has received, oldest first.
     static std::vector<fs::path> jobs(const std::string& queue) {
@@ -117,9 +116,7 @@ TEST_F(printWithRealCups, ImpressorasListsTheQueuesWithDefaultAndReceiptPrinter)
 
 TEST_F(printWithRealCups, JobsArriveByteForByte) {
     const std::string cases[] = {
-        std::string(1, '\x1B'),
-        all_byte_values(),
-        patterned_bytes(2 * 1024 * 1024, 3),  // the largest job there may be
+        std::string(1, '\x1B'), all_byte_values(), patterned_bytes(2 * 1024 * 1024, 3),  // the largest job there may be
     };
     for (const auto& data : cases) {
         const std::size_t before = jobs(receipt_queue).size();
@@ -162,8 +159,10 @@ TEST_F(printWithRealCups, TwentyJobsAtOnceAllArriveIntact) {
     for (std::size_t i = 0; i < payloads.size(); ++i) {
         threads.emplace_back([&, i] {
             auto sent = imprimir_termica(default_queue, encode(payloads[i]), "Pedido " + std::to_string(i));
-            if (!sent) errors[i] = sent.error();
-            else if (sent.value() != payloads[i].size()) errors[i] = "wrong count " + std::to_string(sent.value());
+            if (!sent)
+                errors[i] = sent.error();
+            else if (sent.value() != payloads[i].size())
+                errors[i] = "wrong count " + std::to_string(sent.value());
         });
     }
     for (auto& t : threads) t.join();

@@ -14,8 +14,8 @@ namespace {
 using namespace qv::printing::testing;
 using qv::base64::encode;
 using qv::printing::abrir_fila;
-using qv::printing::imprimir_termica;
 using qv::printing::impressoras;
+using qv::printing::imprimir_termica;
 
 constexpr std::size_t two_mib = 2 * 1024 * 1024;
 
@@ -57,7 +57,10 @@ protected:
 TEST_F(printWithStandIns, LpGetsSixArgumentsAndTheBytesUnchanged) {
     recording_lp();
     const std::string data = all_byte_values(40);
-    auto sent = imprimir_termica(" \xE3\x80\x80" "Caixa TM-T20 #1\t", encode(data), std::string("-Pedido\t42\n"));
+    auto sent = imprimir_termica(
+        " \xE3\x80\x80"
+        "Caixa TM-T20 #1\t",
+        encode(data), std::string("-Pedido\t42\n"));
     ASSERT_TRUE(sent) << sent.error();
     EXPECT_EQ(sent.value(), data.size());
     EXPECT_EQ(split_nul(read_file(rec / "lp.args")),
@@ -90,7 +93,7 @@ TEST_F(printWithStandIns, ChecksFailInOrderBeforeLpStarts) {
     } cases[] = {
         {"", "QUJD", "nome de impressora invalido"},
         {" \t", "QUJD", "nome de impressora invalido"},
-        {"-Caixa", "***", "nome de impressora invalido"},     // the name is checked first
+        {"-Caixa", "***", "nome de impressora invalido"},  // the name is checked first
         {"Cai\nxa", "QUJD", "nome de impressora invalido"},
         {std::string(257, 'a'), "QUJD", "nome de impressora invalido"},
         {"Caixa", "QUJD\nREVG", "os dados da impressao vieram estragados"},
@@ -227,10 +230,18 @@ TEST_F(printerListStandIn, ListingDefaultAndReceiptPrinter) {
     } cases[] = {
         {"", 0, "no system default destination\n", {}, std::nullopt, std::nullopt},
         {"", 1, std::nullopt, {}, std::nullopt, std::nullopt},
-        {"Escritorio\r\n \t \r\n  Caixa T\xC3\x89RMICA \nEscritorio\n", 0, "system default destination: Escritorio\n",
-         {"Escritorio", "Caixa T\xC3\x89RMICA", "Escritorio"}, "Escritorio", "Caixa T\xC3\x89RMICA"},
+        {"Escritorio\r\n \t \r\n  Caixa T\xC3\x89RMICA \nEscritorio\n",
+         0,
+         "system default destination: Escritorio\n",
+         {"Escritorio", "Caixa T\xC3\x89RMICA", "Escritorio"},
+         "Escritorio",
+         "Caixa T\xC3\x89RMICA"},
         {"Laser\nCaixa_80MM", 1, "", {"Laser", "Caixa_80MM"}, std::nullopt, "Caixa_80MM"},  // status not looked at
-        {"Receipt_A\nPOS80_B\n", 0, "system default destination: POS80_B\n", {"Receipt_A", "POS80_B"}, "POS80_B",
+        {"Receipt_A\nPOS80_B\n",
+         0,
+         "system default destination: POS80_B\n",
+         {"Receipt_A", "POS80_B"},
+         "POS80_B",
          "Receipt_A"},
         {"A\n", 0, "x: Fantasma: resto\n", {"A"}, "Fantasma", std::nullopt},  // not compared with the list
     };

@@ -48,7 +48,8 @@ TEST(PrepareDownload, MakesTheUpdatesFolderWithItsParents) {
     TempDir tmp;
     const fs::path data = tmp.path() / "dados" / "quorvane";
     for (int call = 0; call < 2; ++call) {  // the second call finds the folder there
-        const auto job = qv::updates::prepare_download("HTTPS://" + host + "/baixar/x.dmg", "pasta/Instalador.dmg", data);
+        const auto job =
+            qv::updates::prepare_download("HTTPS://" + host + "/baixar/x.dmg", "pasta/Instalador.dmg", data);
         ASSERT_TRUE(job) << job.error();
         EXPECT_EQ(job.value().folder, data / "atualizacoes");
         EXPECT_TRUE(fs::is_directory(data / "atualizacoes"));
@@ -59,8 +60,8 @@ TEST(PrepareDownload, MakesTheUpdatesFolderWithItsParents) {
 }
 
 TEST(PrepareDownload, ReportsWhereTheFolderCannotBe) {
-    const auto no_data_dir = qv::updates::prepare_download("https://" + host + "/x.dmg", "x.dmg",
-                                                           qv::Error{"sem pasta de dados"});
+    const auto no_data_dir =
+        qv::updates::prepare_download("https://" + host + "/x.dmg", "x.dmg", qv::Error{"sem pasta de dados"});
     ASSERT_FALSE(no_data_dir);
     EXPECT_EQ(no_data_dir.error(), "nao achei a pasta do app: sem pasta de dados");
 

@@ -9,8 +9,13 @@ TEST(Base64Strict, AcceptsCanonicalText) {
         const char* in;
         std::string out;
     } cases[] = {
-        {"", ""}, {"QQ==", "A"}, {"QUI=", "AB"}, {"QUJD", "ABC"}, {"AA==", std::string("\0", 1)},
-        {"+/+/", "\xFB\xFF\xBF"}, {"G0BhYmM=", "\x1B@abc"},
+        {"", ""},
+        {"QQ==", "A"},
+        {"QUI=", "AB"},
+        {"QUJD", "ABC"},
+        {"AA==", std::string("\0", 1)},
+        {"+/+/", "\xFB\xFF\xBF"},
+        {"G0BhYmM=", "\x1B@abc"},
     };
     for (const auto& c : cases) {
         auto r = qv::base64::decode_strict(c.in);
@@ -22,8 +27,8 @@ TEST(Base64Strict, AcceptsCanonicalText) {
 }
 
 TEST(Base64Strict, RefusesEverythingElse) {
-    for (const char* bad : {"QQ", "QUI", "QUJDQQ", "Q===", "QQ=A", "Q=QA", "QUJD\nQUJD", "QUJD QUJD", "QR==", "QUJ=",
-                            "QUJD====", "-_==", "QUI=QUJD", "=QUJ", "QQ==QQ==", "\xC3\xA9QQ="}) {
+    for (const char* bad : {"QQ", "QUI", "QUJDQQ", "Q===", "QQ=A", "Q=QA", "QUJD\nQUJD", "QUJD QUJD",
+                            "QR==", "QUJ=", "QUJD====", "-_==", "QUI=QUJD", "=QUJ", "QQ==QQ==", "\xC3\xA9QQ="}) {
         EXPECT_FALSE(qv::base64::decode_strict(bad)) << bad;
         EXPECT_FALSE(qv::base64::decoded_size(bad)) << bad;
     }

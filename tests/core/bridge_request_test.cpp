@@ -25,8 +25,11 @@ TEST(BridgeRequest, ReadsTheAddressNumberCommandAndArguments) {
         json id, args;
         std::string command;
     } cases[] = {
-        {"a call as the page sends it", R"({"id":1,"cmd":"imprimir_termica","args":{"impressora":"Caixa","dados":"QUJD"}})",
-         1, {{"impressora", "Caixa"}, {"dados", "QUJD"}}, "imprimir_termica"},
+        {"a call as the page sends it",
+         R"({"id":1,"cmd":"imprimir_termica","args":{"impressora":"Caixa","dados":"QUJD"}})",
+         1,
+         {{"impressora", "Caixa"}, {"dados", "QUJD"}},
+         "imprimir_termica"},
         {"no arguments", R"({"id":2,"cmd":"versao_do_app"})", 2, json::object(), "versao_do_app"},
         {"null arguments", R"({"id":3,"cmd":"versao_do_app","args":null})", 3, json::object(), "versao_do_app"},
         {"arguments that are no object are passed on", R"({"id":4,"cmd":"x","args":[1,"a"]})", 4, {1, "a"}, "x"},
@@ -40,12 +43,21 @@ TEST(BridgeRequest, ReadsTheAddressNumberCommandAndArguments) {
         {"the number last", R"({"cmd":"x","args":{},"id":9})", 9, json::object(), "x"},
         {"the last of two numbers", R"({"id":1,"cmd":"x","id":2})", 2, json::object(), "x"},
         {"blanks and line breaks inside the request", "{ \"id\" : 5 ,\n \"cmd\" : \"x\" }", 5, json::object(), "x"},
-        {"a valid surrogate pair", R"({"id":6,"cmd":"x","args":{"t":"\ud83d\ude00"}})", 6, {{"t", "\xF0\x9F\x98\x80"}},
+        {"a valid surrogate pair",
+         R"({"id":6,"cmd":"x","args":{"t":"\ud83d\ude00"}})",
+         6,
+         {{"t", "\xF0\x9F\x98\x80"}},
          "x"},
-        {"prototype keys are plain keys", R"({"id":8,"cmd":"__proto__","args":{"__proto__":{"a":1},"constructor":2}})",
-         8, {{"__proto__", {{"a", 1}}}, {"constructor", 2}}, "__proto__"},
-        {"nesting up to the limit", R"({"id":10,"cmd":"x","args":{"a":)" + nested(6) + "}}", 10,
-         {{"a", json::parse(nested(6))}}, "x"},
+        {"prototype keys are plain keys",
+         R"({"id":8,"cmd":"__proto__","args":{"__proto__":{"a":1},"constructor":2}})",
+         8,
+         {{"__proto__", {{"a", 1}}}, {"constructor", 2}},
+         "__proto__"},
+        {"nesting up to the limit",
+         R"({"id":10,"cmd":"x","args":{"a":)" + nested(6) + "}}",
+         10,
+         {{"a", json::parse(nested(6))}},
+         "x"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -121,7 +133,8 @@ TEST(BridgeRequest, RefusesWhatCannotBeACallKeepingTheNumberWhenItWasRead) {
 // The largest legal call: a receipt of exactly 2 MiB in base64, grown with a long
 // title up to the limit.
 std::string largest_call(std::size_t extra) {
-    const std::string head = page + "\n" + R"({"id":3,"cmd":"imprimir_termica","args":{"impressora":"Caixa TM-T20","dados":")" +
+    const std::string head = page + "\n" +
+                             R"({"id":3,"cmd":"imprimir_termica","args":{"impressora":"Caixa TM-T20","dados":")" +
                              std::string(qv::bridge::max_receipt_base64 - 4, 'A') + "AA==" + R"(","titulo":")";
     const std::string tail = R"("}})";
     return head + std::string(qv::bridge::max_message_bytes - head.size() - tail.size() + extra, 't') + tail;

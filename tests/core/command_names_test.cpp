@@ -15,8 +15,8 @@ using qv::page_name;
 TEST(CommandNames, AreThePanelsNamesInTableOrder) {
     std::vector<std::string_view> names;
     for (const auto& [command, name] : qv::command_table) names.push_back(page_name(command));
-    EXPECT_EQ(names, (std::vector<std::string_view>{"impressoras", "imprimir_termica", "abrir_fila",
-                                                    "versao_do_app", "baixar_atualizacao"}));
+    EXPECT_EQ(names, (std::vector<std::string_view>{"impressoras", "imprimir_termica", "abrir_fila", "versao_do_app",
+                                                    "baixar_atualizacao"}));
 }
 
 TEST(CommandNames, EveryNameLeadsBackToItsCommand) {

@@ -9,19 +9,19 @@ using qv::load_failure::Reason;
 TEST(LoadFailure, ErrorsAsTheEngineReportsThem) {
     // Domains and codes seen from WebKitGTK's load-failed signal.
     const std::tuple<const char*, int, bool, Reason> cases[] = {
-        {"g-io-error-quark", 39, true, Reason::no_answer},     // Connection refused
-        {"g-io-error-quark", 24, true, Reason::no_answer},     // timed out
-        {"g-io-error-quark", 44, true, Reason::no_answer},     // connection closed / reset
-        {"g-io-error-quark", 37, true, Reason::no_answer},     // No route to host
-        {"g-io-error-quark", 38, true, Reason::offline},       // Network is unreachable
-        {"g-io-error-quark", 19, true, Reason::none},          // cancelled
+        {"g-io-error-quark", 39, true, Reason::no_answer},  // Connection refused
+        {"g-io-error-quark", 24, true, Reason::no_answer},  // timed out
+        {"g-io-error-quark", 44, true, Reason::no_answer},  // connection closed / reset
+        {"g-io-error-quark", 37, true, Reason::no_answer},  // No route to host
+        {"g-io-error-quark", 38, true, Reason::offline},    // Network is unreachable
+        {"g-io-error-quark", 19, true, Reason::none},       // cancelled
         {"g-resolver-error-quark", 0, true, Reason::not_found},
         {"g-resolver-error-quark", 1, true, Reason::offline},  // Temporary failure in name resolution
         {"g-tls-error-quark", 3, true, Reason::certificate},
         {"WebKitNetworkError", 302, true, Reason::none},
         {"WebKitNetworkError", 300, true, Reason::no_answer},
-        {"WebKitPolicyError", 102, true, Reason::none},        // the load became a download
-        {"WebKitPolicyError", 104, true, Reason::blocked},     // stopped by the top-level rules
+        {"WebKitPolicyError", 102, true, Reason::none},     // the load became a download
+        {"WebKitPolicyError", 104, true, Reason::blocked},  // stopped by the top-level rules
         {"WebKitPolicyError", 104, false, Reason::blocked},
         {"WebKitMediaError", 204, true, Reason::none},
         {"WebKitDownloadError", 400, true, Reason::none},

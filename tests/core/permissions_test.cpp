@@ -38,8 +38,9 @@ TEST_P(PermissionTable, GrantsExactlyTheTable) {
     if (c.address) address = *c.address;
     // The table the program is built with, for its default service host.
     ASSERT_EQ(qv::config::service_settings().service_host, "quorvane.com.br");
-    EXPECT_EQ(qv::permissions::is_granted(qv::config::build_config().permissions, c.command, c.window, c.origin, address),
-              c.granted)
+    EXPECT_EQ(
+        qv::permissions::is_granted(qv::config::build_config().permissions, c.command, c.window, c.origin, address),
+        c.granted)
         << c.what;
 }
 

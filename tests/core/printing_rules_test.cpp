@@ -33,34 +33,40 @@ TEST(printerName, LimitsAfterTrimming) {
     } cases[] = {
         {"Caixa_TM-T20", true},
         {"  Caixa  ", true},
-        {"\xE3\x80\x80" "Caixa\xC2\xA0", true},        // U+3000 and U+00A0 are trimmed
-        {"Caixa Frente", true},                         // inner blank stays
+        {"\xE3\x80\x80"
+         "Caixa\xC2\xA0",
+         true},                  // U+3000 and U+00A0 are trimmed
+        {"Caixa Frente", true},  // inner blank stays
         {"", false},
         {" \t\r\n", false},
-        {"\xE3\x80\x80", false},                         // only U+3000
+        {"\xE3\x80\x80", false},  // only U+3000
         {repeat("a", 256), true},
         {repeat("a", 257), false},
-        {"  " + repeat("a", 256) + "  ", true},         // the limit applies after trimming
-        {repeat(e_acute, 100), true},                    // 100 characters, 200 bytes
-        {repeat(e_acute, 128), true},                    // 256 bytes
-        {repeat(e_acute, 130), false},                   // 130 characters, 260 bytes
-        {"a" + repeat(e_acute, 128), false},            // 257 bytes
+        {"  " + repeat("a", 256) + "  ", true},  // the limit applies after trimming
+        {repeat(e_acute, 100), true},            // 100 characters, 200 bytes
+        {repeat(e_acute, 128), true},            // 256 bytes
+        {repeat(e_acute, 130), false},           // 130 characters, 260 bytes
+        {"a" + repeat(e_acute, 128), false},     // 257 bytes
         {"-d", false},
-        {"  -Caixa", false},                             // hyphen first once trimmed
+        {"  -Caixa", false},  // hyphen first once trimmed
         {"Caixa-1", true},
-        {"\xE2\x80\x90" "Caixa", true},                  // U+2010 is not "-"
+        {"\xE2\x80\x90"
+         "Caixa",
+         true},  // U+2010 is not "-"
         {std::string("Cai\0xa", 6), false},
         {"Cai\x01xa", false},
         {"Cai\x1Fxa", false},
-        {"Cai\x7Fxa", false},                            // DEL
-        {"Cai\xC2\x80xa", false},                        // U+0080
-        {"Cai\xC2\x85xa", false},                        // U+0085 inside (at an end it is trimmed)
-        {"\xC2\x85" "Caixa\xC2\x85", true},
-        {"Cai\xC2\x9Fxa", false},                        // U+009F
-        {"Cai\xC2\xA0xa", true},                         // U+00A0 is no control character
+        {"Cai\x7Fxa", false},      // DEL
+        {"Cai\xC2\x80xa", false},  // U+0080
+        {"Cai\xC2\x85xa", false},  // U+0085 inside (at an end it is trimmed)
+        {"\xC2\x85"
+         "Caixa\xC2\x85",
+         true},
+        {"Cai\xC2\x9Fxa", false},  // U+009F
+        {"Cai\xC2\xA0xa", true},   // U+00A0 is no control character
         {"Cai\txa", false},
         {"Cai\nxa", false},
-        {"Cai\xFFxa", false},                            // not UTF-8
+        {"Cai\xFFxa", false},  // not UTF-8
     };
     for (const auto& c : cases) EXPECT_EQ(nome_impressora_valido(c.name), c.valid) << '"' << c.name << '"';
 }
@@ -76,11 +82,11 @@ TEST(printJobTitle, ControlCharactersGoAndEightyCharactersStay) {
         {"", "Quorvane"},
         {"\t\r\n\x01\x7F\xC2\x85", "Quorvane"},
         {"Pedido 42", "Pedido 42"},
-        {"Pedido\t42\r\nMesa 3", "Pedido42Mesa 3"},      // removed, not replaced
-        {"  Pedido  ", "  Pedido  "},                     // no trimming
+        {"Pedido\t42\r\nMesa 3", "Pedido42Mesa 3"},  // removed, not replaced
+        {"  Pedido  ", "  Pedido  "},                // no trimming
         {"-t", "-t"},
         {hundred_ascii, hundred_ascii.substr(0, 80)},
-        {hundred_wide, repeat(e_acute, 80)},              // characters, not bytes
+        {hundred_wide, repeat(e_acute, 80)},  // characters, not bytes
         {repeat("\xF0\x9F\xA7\xBE", 81), repeat("\xF0\x9F\xA7\xBE", 80)},
         {"\n" + repeat("x", 80) + "y", repeat("x", 80)},  // counted after the removal
         {repeat("x", 79) + "\xC3", repeat("x", 79) + "\xEF\xBF\xBD"},
@@ -126,8 +132,8 @@ TEST(printerListing, ReceiptPrinterIsTheFirstMarkedName) {
         {{"ESC/POS"}, "ESC/POS"},
         {{"EscPos-2"}, "EscPos-2"},
         {{"Thermal"}, "Thermal"},
-        {{"Laser", "Receipt B", "TM-T20 A"}, "Receipt B"},   // list order, not marker order
-        {{"TM T20", "POS 80", "80 mm"}, std::nullopt},        // markers are exact substrings
+        {{"Laser", "Receipt B", "TM-T20 A"}, "Receipt B"},  // list order, not marker order
+        {{"TM T20", "POS 80", "80 mm"}, std::nullopt},      // markers are exact substrings
     };
     for (const auto& c : cases) EXPECT_EQ(receipt_printer(c.names), c.receipt) << testing::PrintToString(c.names);
 }
@@ -141,7 +147,9 @@ TEST(printerDefault, TextBetweenFirstAndNextColon) {
         {"no system default destination\n", std::nullopt},
         {"system default destination: Caixa\n", "Caixa"},
         {"system default destination: Caixa\r\n", "Caixa"},
-        {"system default destination:\xE3\x80\x80" "Caixa Frente \n", "Caixa Frente"},
+        {"system default destination:\xE3\x80\x80"
+         "Caixa Frente \n",
+         "Caixa Frente"},
         {"system default destination:  \n", std::nullopt},
         {"a: Caixa: resto\n", "Caixa"},
         {"a::b", std::nullopt},
@@ -155,7 +163,10 @@ TEST(printerQueueApplication, NamesCompareWithoutCaseBlanksUnderscoresAndHyphens
     EXPECT_EQ(normalizar_nome("EPSON_TM_T20"), "epsontmt20");
     EXPECT_EQ(normalizar_nome("EPSON TM-T20"), "epsontmt20");
     EXPECT_EQ(normalizar_nome("Caixa T\xC3\x89RMICA"), "caixat\xC3\xA9rmica");
-    EXPECT_EQ(normalizar_nome("a\tb.c\xC2\xA0" "d"), "a\tb.c\xC2\xA0" "d");  // other white space and dots stay
+    EXPECT_EQ(normalizar_nome("a\tb.c\xC2\xA0"
+                              "d"),
+              "a\tb.c\xC2\xA0"
+              "d");  // other white space and dots stay
 
     EXPECT_EQ(queue_application_printer("EPSON TM-T20.app"), "EPSON TM-T20");
     EXPECT_EQ(queue_application_printer("X.app.app"), "X");
@@ -175,7 +186,7 @@ TEST(printerQueueApplication, NamesCompareWithoutCaseBlanksUnderscoresAndHyphens
         {"X.app.app", "X", true},
         {"X.app.app", "X.app", false},
         {"Caixa T\xC3\x89RMICA.app", "caixa_t\xC3\xA9rmica", true},
-        {"Cai\xFFxa.app", "Cai\xEF\xBF\xBDxa", true},   // file names that are not UTF-8 are read lossily
+        {"Cai\xFFxa.app", "Cai\xEF\xBF\xBDxa", true},  // file names that are not UTF-8 are read lossily
         {"EPSON.TM.app", "EPSON TM", false},
         {".app", "x", false},
     };
@@ -193,7 +204,10 @@ TEST(printerQueueApplication, WebPageTurnsBlanksIntoUnderscoresOnly) {
         {"Caixa  Frente", "http://localhost:631/printers/Caixa__Frente"},
         {"Caixa#1 T\xC3\x89RMICA", "http://localhost:631/printers/Caixa#1_T\xC3\x89RMICA"},
         {"a/b?c%20d", "http://localhost:631/printers/a/b?c%20d"},
-        {"a\xC2\xA0" "b", "http://localhost:631/printers/a\xC2\xA0" "b"},  // only U+0020 changes
+        {"a\xC2\xA0"
+         "b",
+         "http://localhost:631/printers/a\xC2\xA0"
+         "b"},  // only U+0020 changes
     };
     for (const auto& c : cases) EXPECT_EQ(cups_printer_page(c.printer), c.page);
 }

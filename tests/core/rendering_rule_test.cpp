@@ -19,12 +19,12 @@ struct Case {
 // GL_RENDERER and GL_VENDOR as drivers report them.
 const Case reported[] = {
     // Software rasterizers.
-    {"llvmpipe (LLVM 15.0.6, 256 bits)", "Mesa/X.org", Path::software},            // Debian 12
-    {"llvmpipe (LLVM 10.0.0, 256 bits)", "VMware, Inc.", Path::software},          // older Mesa
+    {"llvmpipe (LLVM 15.0.6, 256 bits)", "Mesa/X.org", Path::software},    // Debian 12
+    {"llvmpipe (LLVM 10.0.0, 256 bits)", "VMware, Inc.", Path::software},  // older Mesa
     {"Gallium 0.4 on llvmpipe (LLVM 3.4, 128 bits)", "VMware, Inc.", Path::software},
     {"softpipe", "Mesa/X.org", Path::software},
     {"Gallium 0.4 on softpipe", "VMware, Inc.", Path::software},
-    {"Software Rasterizer", "Mesa Project", Path::software},                       // classic swrast
+    {"Software Rasterizer", "Mesa Project", Path::software},  // classic swrast
     {"Apple Software Renderer", "Apple Computer, Inc.", Path::software},
     {"GDI Generic", "Microsoft Corporation", Path::software},
     {"D3D12 (Microsoft Basic Render Driver)", "Microsoft Corporation", Path::software},  // WSL without a GPU
@@ -35,7 +35,7 @@ const Case reported[] = {
     // Graphics processors, also virtual ones that the host's processor serves.
     {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "Intel", Path::hardware},
     {"Mesa DRI Intel(R) HD Graphics 520 (Skylake GT2)", "Intel Open Source Technology Center", Path::hardware},
-    {"Intel(R) Iris(TM) Plus Graphics 655", "Intel Inc.", Path::hardware},                      // macOS
+    {"Intel(R) Iris(TM) Plus Graphics 655", "Intel Inc.", Path::hardware},  // macOS
     {"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", "AMD", Path::hardware},
     {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", "NVIDIA Corporation", Path::hardware},
     {"NV136", "nouveau", Path::hardware},
@@ -43,15 +43,16 @@ const Case reported[] = {
     {"V3D 4.2", "Broadcom", Path::hardware},
     {"Apple M1", "Apple", Path::hardware},
     {"virgl (Mesa Intel(R) UHD Graphics 620 (KBL GT2))", "Mesa", Path::hardware},
-    {"virgl", "Red Hat", Path::hardware},                                                      // older Mesa: host unnamed
-    {"SVGA3D; build: RELEASE;  LLVM;", "VMware, Inc.", Path::hardware},                        // VMware with 3D on
-    {"D3D12 (NVIDIA GeForce RTX 3070)", "Microsoft Corporation", Path::hardware},              // WSL
+    {"virgl", "Red Hat", Path::hardware},                                          // older Mesa: host unnamed
+    {"SVGA3D; build: RELEASE;  LLVM;", "VMware, Inc.", Path::hardware},            // VMware with 3D on
+    {"D3D12 (NVIDIA GeForce RTX 3070)", "Microsoft Corporation", Path::hardware},  // WSL
     {"zink Vulkan 1.3(NVIDIA GeForce RTX 3060 (NVIDIA_PROPRIETARY))", "Mesa", Path::hardware},
 };
 
 TEST(renderingPath, ReportedRenderers) {
     for (const auto& c : reported) {
-        EXPECT_EQ(choose_path(GraphicsReport{true, c.renderer, c.vendor}), c.expected) << c.renderer << " / " << c.vendor;
+        EXPECT_EQ(choose_path(GraphicsReport{true, c.renderer, c.vendor}), c.expected)
+            << c.renderer << " / " << c.vendor;
     }
 }
 

@@ -10,11 +10,17 @@ TEST(Utf8Lossy, ReplacesEachMaximalInvalidSubpart) {
     } cases[] = {
         {"abc", "abc"},
         {"Caixa T\xC3\x89RMICA", "Caixa T\xC3\x89RMICA"},
-        {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
-        {"\xE2\x82", "\xEF\xBF\xBD"},                       // truncated sequence: one replacement
-        {"\xE2\x82" "A", "\xEF\xBF\xBD" "A"},
-        {"\xC0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},           // overlong: each byte
-        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
+        {"a\xFF"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b"},
+        {"\xE2\x82", "\xEF\xBF\xBD"},  // truncated sequence: one replacement
+        {"\xE2\x82"
+         "A",
+         "\xEF\xBF\xBD"
+         "A"},
+        {"\xC0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},                                  // overlong: each byte
+        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},                  // surrogate
         {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // above U+10FFFF
         {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
         {std::string("a\0b", 3), std::string("a\0b", 3)},
@@ -27,9 +33,9 @@ TEST(Trim, RemovesUnicodeWhiteSpaceOnly) {
         std::string in, out;
     } cases[] = {
         {"  nome \t\r\n", "nome"},
-        {"\xE3\x80\x80nome\xC2\xA0", "nome"},            // U+3000 and U+00A0
-        {"\xC2\x85nome\xE2\x80\xA8", "nome"},            // U+0085 and U+2028
-        {"\xE2\x80\x8Bnome", "\xE2\x80\x8Bnome"},        // U+200B is not White_Space
+        {"\xE3\x80\x80nome\xC2\xA0", "nome"},      // U+3000 and U+00A0
+        {"\xC2\x85nome\xE2\x80\xA8", "nome"},      // U+0085 and U+2028
+        {"\xE2\x80\x8Bnome", "\xE2\x80\x8Bnome"},  // U+200B is not White_Space
         {" a b ", "a b"},
         {" \t ", ""},
         {"", ""},
@@ -45,7 +51,8 @@ TEST(ToLower, MapsUnicodeCase) {
 }
 
 TEST(IsControl, CoversC0DelAndC1) {
-    for (char32_t c : {0x00u, 0x09u, 0x1Fu, 0x7Fu, 0x85u, 0x9Fu}) EXPECT_TRUE(qv::text::is_control(c)) << static_cast<unsigned>(c);
+    for (char32_t c : {0x00u, 0x09u, 0x1Fu, 0x7Fu, 0x85u, 0x9Fu})
+        EXPECT_TRUE(qv::text::is_control(c)) << static_cast<unsigned>(c);
     for (char32_t c : {0x20u, 0x7Eu, 0xA0u, 0x2028u}) EXPECT_FALSE(qv::text::is_control(c)) << static_cast<unsigned>(c);
 }
 

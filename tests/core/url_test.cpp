@@ -54,28 +54,29 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"https://quorvane%2ecom%2ebr/", "https://quorvane.com.br/", "quorvane.com.br"},
         ParseCase{"https://quorvane.com.br%2f.evil.com/", nullptr, ""},
         ParseCase{"https://quor%00vane.com.br/", nullptr, ""},
-        ParseCase{"https://quorvane.com.br%E3%80%82evil.com/", "https://quorvane.com.br.evil.com/", "quorvane.com.br.evil.com"},
+        ParseCase{"https://quorvane.com.br%E3%80%82evil.com/", "https://quorvane.com.br.evil.com/",
+                  "quorvane.com.br.evil.com"},
         // Full-width letters and ideographic full stops map to the ASCII name.
-        ParseCase{"https://\xEF\xBD\x91uorvane\xE3\x80\x82" "com.br/", "https://quorvane.com.br/", "quorvane.com.br"},
+        ParseCase{"https://\xEF\xBD\x91uorvane\xE3\x80\x82"
+                  "com.br/",
+                  "https://quorvane.com.br/", "quorvane.com.br"},
         ParseCase{"https://M\xC3\xBCnchen.de/", "https://xn--mnchen-3ya.de/", "xn--mnchen-3ya.de"},
-        ParseCase{"https://a\xE2\x80\x8C" "b.com/", nullptr, ""},  // a joiner out of context
+        ParseCase{"https://a\xE2\x80\x8C"
+                  "b.com/",
+                  nullptr, ""},  // a joiner out of context
         // IPv4 in all its number forms ends in one canonical address.
         ParseCase{"http://0x7f.1/", "http://127.0.0.1/", "127.0.0.1"},
         ParseCase{"http://0177.0.0.1/", "http://127.0.0.1/", "127.0.0.1"},
         ParseCase{"http://2130706433/", "http://127.0.0.1/", "127.0.0.1"},
         ParseCase{"http://127.1/", "http://127.0.0.1/", "127.0.0.1"},
         ParseCase{"http://0x7F.0.0.1./", "http://127.0.0.1/", "127.0.0.1"},
-        ParseCase{"http://0x/", "http://0.0.0.0/", "0.0.0.0"},
-        ParseCase{"http://1.2.3.4.5/", nullptr, ""},
-        ParseCase{"http://256.0.0.1/", nullptr, ""},
-        ParseCase{"http://4294967296/", nullptr, ""},
-        ParseCase{"http://quorvane.com.br.0x7f/", nullptr, ""},
-        ParseCase{"http://1.2.3.09/", nullptr, ""},
+        ParseCase{"http://0x/", "http://0.0.0.0/", "0.0.0.0"}, ParseCase{"http://1.2.3.4.5/", nullptr, ""},
+        ParseCase{"http://256.0.0.1/", nullptr, ""}, ParseCase{"http://4294967296/", nullptr, ""},
+        ParseCase{"http://quorvane.com.br.0x7f/", nullptr, ""}, ParseCase{"http://1.2.3.09/", nullptr, ""},
         ParseCase{"http://[::ffff:127.0.0.1]/", "http://[::ffff:7f00:1]/", "[::ffff:7f00:1]"},
         ParseCase{"http://[0:0:0:0:0:0:0:1]:80/", "http://[::1]/", "[::1]"},
         ParseCase{"http://[1:0:0:2:0:0:0:3]/", "http://[1:0:0:2::3]/", "[1:0:0:2::3]"},
-        ParseCase{"http://[::1/", nullptr, ""},
-        ParseCase{"http://[1::2::3]/", nullptr, ""},
+        ParseCase{"http://[::1/", nullptr, ""}, ParseCase{"http://[1::2::3]/", nullptr, ""},
         // A trailing dot is kept: it names a different host in the text.
         ParseCase{"https://quorvane.com.br./x", "https://quorvane.com.br./x", "quorvane.com.br."},
         // Case, blanks and line breaks.
@@ -86,8 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Ports: the default one disappears, out-of-range ones fail.
         ParseCase{"https://quorvane.com.br:443/", "https://quorvane.com.br/", "quorvane.com.br"},
         ParseCase{"https://quorvane.com.br:00080/", "https://quorvane.com.br:80/", "quorvane.com.br"},
-        ParseCase{"https://quorvane.com.br:65536/", nullptr, ""},
-        ParseCase{"https://quorvane.com.br:8a/", nullptr, ""},
+        ParseCase{"https://quorvane.com.br:65536/", nullptr, ""}, ParseCase{"https://quorvane.com.br:8a/", nullptr, ""},
         // Dot segments, also percent-encoded, never climb above the root.
         ParseCase{"https://quorvane.com.br/a/../../b", "https://quorvane.com.br/b", "quorvane.com.br"},
         ParseCase{"https://quorvane.com.br/a/%2e%2E/b/%2e/c", "https://quorvane.com.br/b/c", "quorvane.com.br"},
@@ -95,8 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"file:///C|/x/../../..", "file:///C:/", ""},
         // Schemes without a host.
         ParseCase{"javascript:alert(1)//quorvane.com.br", "javascript:alert(1)//quorvane.com.br", ""},
-        ParseCase{"mailto:ti@quorvane.com.br", "mailto:ti@quorvane.com.br", ""},
-        ParseCase{"https:", nullptr, ""}, ParseCase{"https://", nullptr, ""}));
+        ParseCase{"mailto:ti@quorvane.com.br", "mailto:ti@quorvane.com.br", ""}, ParseCase{"https:", nullptr, ""},
+        ParseCase{"https://", nullptr, ""}));
 
 // ---- Host names as the URL Standard reads them today (UTS #46 with its options) ----
 // Behaviours the shared conformance data predates or leaves out.
@@ -135,14 +135,15 @@ INSTANTIATE_TEST_SUITE_P(
         // A-labels: what the Punycode stands for must itself be a valid label.
         HostCase{"empty after the prefix", "xn--", std::nullopt},
         HostCase{"empty, before another label", "xn--.com", std::nullopt},
-        HostCase{"empty, as the last label", "a.xn--", std::nullopt},
-        HostCase{"ASCII only", "xn--abc-", std::nullopt},
+        HostCase{"empty, as the last label", "a.xn--", std::nullopt}, HostCase{"ASCII only", "xn--abc-", std::nullopt},
         HostCase{"one ASCII letter", "xn--a-", std::nullopt},
         HostCase{"decodes to a label that begins with xn--", "xn--xn---epa", std::nullopt},
         HostCase{"the same after a valid label", "\xC3\xA9.xn--xn---epa", std::nullopt},
         HostCase{"numbers past the last code point", "xn--99999999999", std::nullopt},
         HostCase{"a hyphen with nothing before it is no delimiter", "xn---zca", std::nullopt},
-        HostCase{"the same beside right-to-left text (its serialisation did not parse)", "\xDE\x97" "0.xn---2ufcfeP",
+        HostCase{"the same beside right-to-left text (its serialisation did not parse)",
+                 "\xDE\x97"
+                 "0.xn---2ufcfeP",
                  std::nullopt},
         HostCase{"decodes to control characters", "xn--abc", std::nullopt},
         HostCase{"decodes to a text that is not NFC", "xn--a-xbb", std::nullopt},
@@ -159,9 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostCase{"full-width letters that map to an A-label", "\xEF\xBD\x98\xEF\xBD\x8E--ls8h", "xn--ls8h"},
         HostCase{"full-width letters that map to invalid Punycode", "\xEF\xBD\x98\xEF\xBD\x8E--a", std::nullopt},
         // ASCII names without A-labels are only lower-cased; empty labels stay.
-        HostCase{"empty labels", "a..b", "a..b"},
-        HostCase{"only a dot", ".", "."},
-        HostCase{"capitals", "A.B", "a.b"},
+        HostCase{"empty labels", "a..b", "a..b"}, HostCase{"only a dot", ".", "."}, HostCase{"capitals", "A.B", "a.b"},
         HostCase{"ASCII that is not letter, digit or hyphen", "a_b*c", "a_b*c"},
         HostCase{"hyphens anywhere", "-a-.b--c", "-a-.b--c"},
         HostCase{"xn-- not at the start of a label", "_xn--ls8h", "_xn--ls8h"},
@@ -175,12 +174,17 @@ INSTANTIATE_TEST_SUITE_P(
         HostCase{"right-to-left text inside an A-label", "xn--4db.1com", std::nullopt},
         HostCase{"a symbol label beside right-to-left text", "xn--4db.xn--ls8h", std::nullopt},
         HostCase{"empty labels are not held to it", "a..\xD7\x90.", "a..xn--4db."},
-        HostCase{"European and Arabic digits together", "\xD8\xA7\xD9\xA1" "1", std::nullopt},
+        HostCase{"European and Arabic digits together",
+                 "\xD8\xA7\xD9\xA1"
+                 "1",
+                 std::nullopt},
         // Checks that UTS #46 leaves off here: hyphens, STD3 rules, DNS lengths.
-        HostCase{"right-to-left with hyphens in the third and fourth place", "\xD7\x90\xD7\x91--\xD7\x92", "xn-----uldeh"},
+        HostCase{"right-to-left with hyphens in the third and fourth place", "\xD7\x90\xD7\x91--\xD7\x92",
+                 "xn-----uldeh"},
         HostCase{"right-to-left with an underscore", "\xD7\x90_\xD7\x91", "xn--_-zhce"},
         HostCase{"a right-to-left label longer than 63", repeat("\xD7\x90", 70), "xn--4db" + std::string(69, 'a')},
-        HostCase{"a Cyrillic label longer than 63, in capitals", repeat("\xD0\x96", 70), "xn--f1a" + std::string(69, 'a')},
+        HostCase{"a Cyrillic label longer than 63, in capitals", repeat("\xD0\x96", 70),
+                 "xn--f1a" + std::string(69, 'a')},
         HostCase{"a long label whose marks compose across the cut", "a" + repeat("\xCC\x81\xD0\xB6", 40),
                  "xn--1ca20iaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa447jbabbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"}));
 
@@ -212,8 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RelativeCase{"", "https://quorvane.com.br/app/administrador/?aba=1"},
                     // Scheme-relative forms leave the service.
                     RelativeCase{"//evil.com/x", "https://evil.com/x"},
-                    RelativeCase{"\\\\evil.com", "https://evil.com/"},
-                    RelativeCase{"/\\evil.com", "https://evil.com/"},
+                    RelativeCase{"\\\\evil.com", "https://evil.com/"}, RelativeCase{"/\\evil.com", "https://evil.com/"},
                     // The same special scheme without slashes stays relative; another does not.
                     RelativeCase{"https:evil.com", "https://quorvane.com.br/app/administrador/evil.com"},
                     RelativeCase{"http:evil.com", "http://evil.com/"}));
@@ -320,20 +323,16 @@ TEST_P(ServiceHost, MatchesTheHostOrItsSubDomains) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ServiceHost,
-    testing::Values(ServiceCase{"https://quorvane.com.br/", true},
-                    ServiceCase{"http://quorvane.com.br:8080/x", true},
+    testing::Values(ServiceCase{"https://quorvane.com.br/", true}, ServiceCase{"http://quorvane.com.br:8080/x", true},
                     ServiceCase{"https://www.quorvane.com.br/", true},
-                    ServiceCase{"https://a.b.quorvane.com.br/", true},
-                    ServiceCase{"https://QUORVANE.com.BR/", true},
+                    ServiceCase{"https://a.b.quorvane.com.br/", true}, ServiceCase{"https://QUORVANE.com.BR/", true},
                     ServiceCase{"https://xquorvane.com.br/", false},
                     ServiceCase{"https://quorvane.com.br.evil.com/", false},
-                    ServiceCase{"https://quorvane.com.br./", false},
-                    ServiceCase{"https://com.br/", false},
+                    ServiceCase{"https://quorvane.com.br./", false}, ServiceCase{"https://com.br/", false},
                     ServiceCase{"https://evil.com/quorvane.com.br", false},
                     ServiceCase{"https://quorvane.com.br@evil.com/", false},
                     ServiceCase{"https://evil.com\\@quorvane.com.br/", false},
-                    ServiceCase{"mailto:ti@quorvane.com.br", false},
-                    ServiceCase{"file:///quorvane.com.br", false}));
+                    ServiceCase{"mailto:ti@quorvane.com.br", false}, ServiceCase{"file:///quorvane.com.br", false}));
 
 // ---- application/x-www-form-urlencoded ----
 
@@ -354,17 +353,13 @@ INSTANTIATE_TEST_SUITE_P(
     Table, FormDecoding,
     testing::Values(FormCase{"abrir%5Ffora=1", {{"abrir_fora", "1"}}},
                     FormCase{"a=1&abrir_fora=1", {{"a", "1"}, {"abrir_fora", "1"}}},
-                    FormCase{"a+b=c+d%2B", {{"a b", "c d+"}}},
-                    FormCase{"a=100%&b=%", {{"a", "100%"}, {"b", "%"}}},
+                    FormCase{"a+b=c+d%2B", {{"a b", "c d+"}}}, FormCase{"a=100%&b=%", {{"a", "100%"}, {"b", "%"}}},
                     FormCase{"a=%zz&b=%4&c=%4g", {{"a", "%zz"}, {"b", "%4"}, {"c", "%4g"}}},
                     FormCase{"n=%C3%A9%c3%a9", {{"n", "\xC3\xA9\xC3\xA9"}}},
                     FormCase{"n=%FF&m=%C3", {{"n", "\xEF\xBF\xBD"}, {"m", "\xEF\xBF\xBD"}}},
-                    FormCase{"n=\xC3(", {{"n", "\xEF\xBF\xBD("}}},
-                    FormCase{"&&a=1&&&b=2&", {{"a", "1"}, {"b", "2"}}},
-                    FormCase{"abrir_fora", {{"abrir_fora", ""}}},
-                    FormCase{"=x&=", {{"", "x"}, {"", ""}}},
-                    FormCase{"a=b=c", {{"a", "b=c"}}},
-                    FormCase{"", {}}));
+                    FormCase{"n=\xC3(", {{"n", "\xEF\xBF\xBD("}}}, FormCase{"&&a=1&&&b=2&", {{"a", "1"}, {"b", "2"}}},
+                    FormCase{"abrir_fora", {{"abrir_fora", ""}}}, FormCase{"=x&=", {{"", "x"}, {"", ""}}},
+                    FormCase{"a=b=c", {{"a", "b=c"}}}, FormCase{"", {}}));
 
 // ---- The installer's address rules rely on these readings ----
 

@@ -40,13 +40,10 @@ struct KnownDifference {
     std::string_view input;
     std::string_view reason;
 };
-constexpr std::string_view old_tables =
-    "libidn2 2.3.3 refuses this code point; newer UTS #46 tables accept it";
+constexpr std::string_view old_tables = "libidn2 2.3.3 refuses this code point; newer UTS #46 tables accept it";
 const std::array known_differences = {
-    KnownDifference{"look\u180Eout.net", old_tables},
-    KnownDifference{"look\u206Bout.net", old_tables},
-    KnownDifference{"\u04C0.com", old_tables},
-    KnownDifference{"\U0002F868.com", old_tables},
+    KnownDifference{"look\u180Eout.net", old_tables}, KnownDifference{"look\u206Bout.net", old_tables},
+    KnownDifference{"\u04C0.com", old_tables},        KnownDifference{"\U0002F868.com", old_tables},
     KnownDifference{"\u2183.com", old_tables},
 };
 
@@ -73,10 +70,14 @@ std::string replace_lone_surrogates(const std::string& text) {
         for (std::size_t i = at + 2; i < at + 6; ++i) {
             const char c = text[i];
             unsigned d;
-            if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
-            else if (c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F') d = static_cast<unsigned>(c - 'A' + 10);
-            else return false;
+            if (c >= '0' && c <= '9')
+                d = static_cast<unsigned>(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                d = static_cast<unsigned>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                d = static_cast<unsigned>(c - 'A' + 10);
+            else
+                return false;
             v = v * 16 + d;
         }
         return true;
@@ -111,7 +112,8 @@ std::string replace_lone_surrogates(const std::string& text) {
 // Why a case does not have the published shape, or nothing.
 std::optional<std::string> malformed_parsing_case(const json& c) {
     if (!c.contains("input") || !c["input"].is_string()) return "no text \"input\"";
-    if (c.contains("base") && !c["base"].is_null() && !c["base"].is_string()) return "\"base\" is neither null nor a text";
+    if (c.contains("base") && !c["base"].is_null() && !c["base"].is_string())
+        return "\"base\" is neither null nor a text";
     if (c.contains("failure") && !c["failure"].is_boolean()) return "\"failure\" is not true or false";
     if (c.contains("relativeTo") && !c["relativeTo"].is_string()) return "\"relativeTo\" is not a text";
     for (const char* name : {"href", "origin", "protocol", "username", "password", "host", "hostname", "port",
@@ -140,8 +142,10 @@ void run_parsing_case(const json& c, Tally& tally) {
     if (!base_failed) url = qv::Url::parse(input, base ? &*base : nullptr);
 
     if (expect_failure || base_failed) {
-        if (!expect_failure) problems << "  base did not parse\n";
-        else if (url) problems << "  expected failure, got " << quoted(url->href()) << "\n";
+        if (!expect_failure)
+            problems << "  base did not parse\n";
+        else if (url)
+            problems << "  expected failure, got " << quoted(url->href()) << "\n";
         // A failure without a base may still parse against one: "any-base" against any,
         // "non-opaque-path-base" only against a base without an opaque path, and
         // without relativeTo against none. about:blank, whose path is opaque, tells them apart.
@@ -157,12 +161,10 @@ void run_parsing_case(const json& c, Tally& tally) {
         problems << "  expected " << quoted(c.value("href", "")) << ", got failure\n";
     } else {
         const std::pair<const char*, std::string> attributes[] = {
-            {"href", url->href()},         {"origin", url->origin()},
-            {"protocol", url->protocol()}, {"username", url->username()},
-            {"password", url->password()}, {"host", url->host()},
-            {"hostname", url->hostname()}, {"port", url->port()},
-            {"pathname", url->pathname()}, {"search", url->search()},
-            {"hash", url->hash()},
+            {"href", url->href()},         {"origin", url->origin()},     {"protocol", url->protocol()},
+            {"username", url->username()}, {"password", url->password()}, {"host", url->host()},
+            {"hostname", url->hostname()}, {"port", url->port()},         {"pathname", url->pathname()},
+            {"search", url->search()},     {"hash", url->hash()},
         };
         for (const auto& [name, got] : attributes) {
             if (!c.contains(name)) continue;  // older cases leave origin out
@@ -256,8 +258,10 @@ bool run_file(const std::string& path, Tally& total) {
             std::cout << "FAIL case " << index << " is not in the published format: " << *why << "\n";
             continue;
         }
-        if (host_case) run_host_case(c, tally);
-        else run_parsing_case(c, tally);
+        if (host_case)
+            run_host_case(c, tally);
+        else
+            run_parsing_case(c, tally);
     }
     std::cout << path << ": " << tally.passed << " passed, " << tally.failed << " failed";
     if (tally.known > 0) std::cout << ", " << tally.known << " known differences (listed above)";

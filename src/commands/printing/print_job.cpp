@@ -4,6 +4,7 @@
 #include "core/base64.hpp"
 #include "core/printing_rules.hpp"
 #include "core/text.hpp"
+#include "shell/file_descriptor.hpp"
 #include "shell/process.hpp"
 
 namespace qv::printing {

@@ -7,7 +7,7 @@
 #include "commands/updates/updates_folder.hpp"
 #include "config/build_config.hpp"
 #include "core/installer_rules.hpp"
-#include "shell/process.hpp"
+#include "shell/file_descriptor.hpp"
 
 namespace qv::updates {
 namespace {

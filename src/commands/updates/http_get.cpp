@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/installer_rules.hpp"
-#include "shell/process.hpp"
+#include "shell/file_descriptor.hpp"
 
 namespace qv::updates {
 namespace {
@@ -117,8 +117,10 @@ Result<BodyBuffer> http_get(const Url& url, std::size_t limit, std::chrono::seco
         // redirect it cannot follow (no Location) ends the transfer as if it were final.
         long status = 0;
         curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
-        if (status >= 400) return Error{"nao consegui baixar: The requested URL returned error: " + std::to_string(status)};
-        if (!is_success(status)) return Error{"nao consegui baixar: resposta final com status " + std::to_string(status)};
+        if (status >= 400)
+            return Error{"nao consegui baixar: The requested URL returned error: " + std::to_string(status)};
+        if (!is_success(status))
+            return Error{"nao consegui baixar: resposta final com status " + std::to_string(status)};
         return std::move(t.body);
     }
     if (t.out_of_memory) return Error{"falhou no meio do download: " + shell::os_error_text(ENOMEM)};

@@ -1,6 +1,6 @@
 #include "commands/updates/updates_folder.hpp"
 
-#include "shell/process.hpp"
+#include "shell/file_descriptor.hpp"
 
 namespace qv::updates {
 

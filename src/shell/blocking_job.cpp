@@ -1,8 +1,10 @@
-#include "shell/blocking_pool.hpp"
+#include "shell/blocking_job.hpp"
 
 #include <gio/gio.h>
 
 #include <exception>
+
+#include "shell/gobject_ptr.hpp"
 
 namespace qv::shell::detail {
 namespace {
@@ -38,11 +40,10 @@ void finished(GObject*, GAsyncResult* result, gpointer) {
 void run_blocking_erased(std::function<void()> work, std::function<void(const std::string*)> done) {
     // The callback is delivered on the thread-default main context of the caller,
     // which for page calls is the user-interface thread.
-    GTask* task = g_task_new(nullptr, nullptr, finished, nullptr);
-    g_task_set_task_data(task, new Job{std::move(work), std::move(done), {}, false},
+    auto task = GObjectPtr<GTask>::adopt(g_task_new(nullptr, nullptr, finished, nullptr));
+    g_task_set_task_data(task.get(), new Job{std::move(work), std::move(done), {}, false},
                          [](gpointer p) { delete static_cast<Job*>(p); });
-    g_task_run_in_thread(task, run_in_thread);
-    g_object_unref(task);
+    g_task_run_in_thread(task.get(), run_in_thread);
 }
 
 }  // namespace qv::shell::detail

@@ -1,0 +1,148 @@
+#include "shell/bridge.hpp"
+
+#include <optional>
+#include <variant>
+
+#include "core/bridge_request.hpp"
+#include "core/permissions.hpp"
+#include "core/shell_origins.hpp"
+#include "shell/app_impl.hpp"
+#include "shell/gobject_ptr.hpp"
+
+namespace qv::shell {
+namespace {
+
+constexpr char bridge_handler[] = "qvPonte";
+
+// Same scheme, host and port: JavaScript's notion of one origin, also for the shell's
+// own scheme, whose origin the URL standard calls opaque.
+bool same_origin(const Url& a, const Url& b) {
+    return a.scheme() == b.scheme() && a.hostname() == b.hostname() && a.port() == b.port();
+}
+
+}  // namespace
+
+struct Responder::State {
+    UnrefPtr<WebKitScriptMessageReply, webkit_script_message_reply_unref> reply;
+    GObjectPtr<JSCContext> context;
+    std::weak_ptr<DocumentGeneration> generation;
+    std::uint64_t document = 0;
+    nlohmann::json id;  // the call's number: a number or a short text, so echoing it is cheap
+    bool answered = false;
+
+    State(WebKitScriptMessageReply* r, JSCContext* c, std::weak_ptr<DocumentGeneration> g, std::uint64_t d)
+        : reply(webkit_script_message_reply_ref(r)),
+          context(GObjectPtr<JSCContext>::share(c)),
+          generation(std::move(g)),
+          document(d) {}
+
+    void answer(nlohmann::json message) {
+        if (answered) return;
+        answered = true;
+        auto shown = generation.lock();
+        if (!shown || shown->current() != document) return;  // the page has gone
+        message["id"] = id;
+        const std::string text = message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        auto value = GObjectPtr<JSCValue>::adopt(jsc_value_new_string(context.get(), text.c_str()));
+        webkit_script_message_reply_return_value(reply.get(), value.get());
+    }
+};
+
+namespace {
+
+// Answers are given on the user-interface thread, whichever thread finished the work.
+void deliver(std::shared_ptr<Responder::State> state, nlohmann::json message) {
+    if (g_main_context_is_owner(g_main_context_default())) {
+        state->answer(std::move(message));
+        return;
+    }
+    struct Pending {
+        std::shared_ptr<Responder::State> state;
+        nlohmann::json message;
+    };
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        [](gpointer p) -> gboolean {
+            auto* pending = static_cast<Pending*>(p);
+            pending->state->answer(std::move(pending->message));
+            return G_SOURCE_REMOVE;
+        },
+        new Pending{std::move(state), std::move(message)}, [](gpointer p) { delete static_cast<Pending*>(p); });
+}
+
+}  // namespace
+
+void Responder::resolve(const nlohmann::json& value) const { deliver(state_, {{"ok", true}, {"valor", value}}); }
+void Responder::reject(const std::string& error) const { deliver(state_, {{"ok", false}, {"erro", error}}); }
+
+void add_document_start_script(WebKitUserContentManager* ucm, std::string_view source, const char* world) {
+    const std::string text(source);
+    const UnrefPtr<WebKitUserScript, webkit_user_script_unref> script(
+        world ? webkit_user_script_new_for_world(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr)
+              : webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    webkit_user_content_manager_add_script(ucm, script.get());
+}
+
+Bridge::Bridge(AppImpl& app, const std::string& window_label, const std::string& shown_address)
+    : app_(app), window_label_(window_label), shown_address_(shown_address) {}
+
+void Bridge::install(WebKitUserContentManager* ucm) {
+    webkit_user_content_manager_register_script_message_handler_with_reply(ucm, bridge_handler, bridge_world);
+    g_signal_connect(ucm, (std::string("script-message-with-reply-received::") + bridge_handler).c_str(),
+                     G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                                    gpointer self) -> gboolean {
+                         GCharPtr text(jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr);
+                         static_cast<Bridge*>(self)->on_call(text ? text.get() : "", reply,
+                                                             jsc_value_get_context(message));
+                         return TRUE;
+                     }),
+                     this);
+    add_document_start_script(ucm, config::script_bridge_relay(), bridge_world);
+    add_document_start_script(ucm, config::script_bridge_page());
+}
+
+void Bridge::on_call(std::string_view message, WebKitScriptMessageReply* reply, JSCContext* context) {
+    auto state = std::make_shared<Responder::State>(reply, context, generation_, generation_->current());
+    Responder responder(state);
+    // "<calling document's address>\n<the page's request as JSON>": the relay passes
+    // the page's text on untouched, so a receipt's data is parsed once, here. Any page
+    // can send anything; the reading is bounded and refuses what no call looks like,
+    // echoing the call's number when it could be read so that the page's promise settles.
+    auto decoded = bridge::decode_request(message);
+    if (auto* refusal = std::get_if<bridge::Refusal>(&decoded)) {
+        state->id = std::move(refusal->id);
+        responder.reject(refusal->text);
+        return;
+    }
+    auto& request = std::get<bridge::Request>(decoded);
+    state->id = std::move(request.id);
+    Call call{std::move(request.command), std::move(request.args), responder};
+
+    // The caller is the top-level document that sent the call, and it must still be
+    // the one the window has committed to.
+    permissions::PageOrigin origin;
+    const auto page = Url::parse(request.href);
+    const auto committed = Url::parse(shown_address_);
+    bool known_page = page && committed && same_origin(*page, *committed);
+    if (known_page) {
+        origin.embedded = page->scheme() == asset_scheme;
+        if (!origin.embedded) origin.url = page;
+    }
+    std::optional<std::string_view> address;
+    if (call.args.is_object() && call.args.contains("url") && call.args["url"].is_string())
+        address = call.args["url"].get_ref<const std::string&>();
+    if (!known_page ||
+        !permissions::is_granted(app_.config().permissions, call.command, window_label_, origin, address)) {
+        responder.reject("comando " + call.command + " nao permitido nesta pagina");
+        return;
+    }
+    if (!call.args.is_object()) {
+        responder.reject("argumentos de " + call.command + " devem ser um objeto");
+        return;
+    }
+    app_.route_call(call);
+}
+
+}  // namespace qv::shell

@@ -1,0 +1,61 @@
+#pragma once
+// The page bridge of one window: a page's call read, checked against the permission
+// table and routed, and its answer given back exactly once, on the user-interface
+// thread, to the document that asked.
+
+#include <webkit/webkit.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "shell/shell.hpp"
+
+namespace qv::shell {
+
+class AppImpl;
+
+// The script world of the bridge's relay, apart from the page's own scripts; the
+// window runs its own checks of the page there too.
+inline constexpr char bridge_world[] = "quorvane";
+
+// Counts the documents a window has shown (and its end), so that an answer can tell
+// whether the page that asked is still there.
+class DocumentGeneration {
+public:
+    [[nodiscard]] std::uint64_t current() const { return count_.load(); }
+    void advance() { count_.fetch_add(1); }
+
+private:
+    std::atomic<std::uint64_t> count_{0};
+};
+
+class Bridge {
+public:
+    // `window_label` and `shown_address` (the address of the document the window has
+    // committed to) belong to the window, which outlives its bridge.
+    Bridge(AppImpl& app, const std::string& window_label, const std::string& shown_address);
+    Bridge(const Bridge&) = delete;
+    Bridge& operator=(const Bridge&) = delete;
+
+    // Takes calls from the pages of `ucm` and adds the relay and page scripts there.
+    void install(WebKitUserContentManager* ucm);
+    // Another document is shown, or none: answers for the earlier one are dropped.
+    void next_document() { generation_->advance(); }
+
+private:
+    void on_call(std::string_view message, WebKitScriptMessageReply* reply, JSCContext* context);
+
+    AppImpl& app_;
+    const std::string& window_label_;
+    const std::string& shown_address_;
+    // Shared with the answers still pending, which may outlive the window.
+    std::shared_ptr<DocumentGeneration> generation_ = std::make_shared<DocumentGeneration>();
+};
+
+// Adds a script run at document start in the top-level document, in `world` when given.
+void add_document_start_script(WebKitUserContentManager* ucm, std::string_view source, const char* world = nullptr);
+
+}  // namespace qv::shell
