@@ -234,7 +234,8 @@ std::variant<Request, Refusal> decode(std::string_view message, bool quickly) {
     if (quick) {
         root = std::move(*quick);
         // The last "id" of the request object, as the event parser notes it.
-        if (const auto found = root.is_object() ? root.find("id") : root.end(); found != root.end() && usable_id(*found))
+        if (const auto found = root.is_object() ? root.find("id") : root.end();
+            found != root.end() && usable_id(*found))
             id = *found;
     } else {
         Builder builder;
