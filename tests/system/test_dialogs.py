@@ -58,7 +58,8 @@ class DialogTest(unittest.TestCase):
                 with self.subTest(element):
                     before = self.windows(h)
                     h.click_element(element)
-                    deadline = time.monotonic() + 30
+                    # GTK loads its print back-ends the first time: slow on a busy machine.
+                    deadline = time.monotonic() + 60
                     new = set()
                     while not new and time.monotonic() < deadline:
                         new = self.windows(h) - before
