@@ -12,31 +12,6 @@
 namespace qv::url_detail {
 namespace {
 
-constexpr bool is_forbidden_host_code_point(unsigned char c) {
-    switch (c) {
-        case 0:
-        case '\t':
-        case '\n':
-        case '\r':
-        case ' ':
-        case '#':
-        case '/':
-        case ':':
-        case '<':
-        case '>':
-        case '?':
-        case '@':
-        case '[':
-        case '\\':
-        case ']':
-        case '^':
-        case '|':
-            return true;
-        default:
-            return false;
-    }
-}
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // ---- IPv4 ----

@@ -1,5 +1,7 @@
 #include "core/url_idna.hpp"
 
+#include "core/url_host.hpp"
+
 #include <glib.h>
 #include <idn2.h>
 
@@ -59,27 +61,9 @@ int idn2_ascii(const std::string& input, int flags, std::string& out) {
     return rc;
 }
 
+// Forbidden domain code points: the forbidden host ones, the C0 controls, "%" and DEL.
 constexpr bool is_forbidden_domain_ascii(unsigned char c) {
-    switch (c) {
-        case ' ':
-        case '#':
-        case '%':
-        case '/':
-        case ':':
-        case '<':
-        case '>':
-        case '?':
-        case '@':
-        case '[':
-        case '\\':
-        case ']':
-        case '^':
-        case '|':
-        case 0x7F:
-            return true;
-        default:
-            return c < 0x20;
-    }
+    return is_forbidden_host_code_point(c) || c < 0x20 || c == '%' || c == 0x7F;
 }
 
 bool has_forbidden_domain_ascii(std::string_view s) {
