@@ -5,8 +5,8 @@ first paint, CPU time to first paint and PSS 5 s after it.
 
     bench/start_ab.py BEFORE_BINARY AFTER_BINARY [RUNS]
 
-Both binaries must have been built with the same service host and token (as two
-checkouts of the project built with the README's set-up are). RUNS defaults to 5;
+Both binaries must have been built with the service host and token of this
+checkout's build/ (the defaults, when both come from the README's set-up). RUNS defaults to 5;
 one start of each before the counted ones is not counted.
 """
 
@@ -52,7 +52,8 @@ def main(argv):
     if "QV_NS_DIR" in os.environ:
         return inside(binaries, runs)
     from build_cache import cache_value
-    build = binaries[1].parent
+    # The stand-in serves the service host of this checkout's build (the README's build/).
+    build = SOURCE / "build"
     env = dict(os.environ, QV_BINARY=str(binaries[1]), QV_BUILD_DIR=str(build), QV_SOURCE_DIR=str(SOURCE),
                QV_SERVICE_HOST=cache_value(build, "QV_SERVICE_HOST"),
                QV_VERSION=cache_value(build, "CMAKE_PROJECT_VERSION"), PYTHONDONTWRITEBYTECODE="1")
