@@ -221,7 +221,7 @@ private:
     simdjson::dom::parser parser_;
 };
 
-std::variant<Request, Refusal> decode(std::string_view message, bool quickly) {
+std::variant<Request, Refusal> decode_call(std::string_view message, QuickReader* quick_reader) {
     const std::size_t newline = message.find('\n');
     const std::string_view body = newline == std::string_view::npos ? std::string_view() : message.substr(newline + 1);
     // Too large for any legal call: not parsed, apart from a look at its first bytes.
@@ -230,7 +230,7 @@ std::variant<Request, Refusal> decode(std::string_view message, bool quickly) {
 
     json root, id;
     std::optional<json> quick;
-    if (quickly) quick = QuickReader().read(body);
+    if (quick_reader) quick = quick_reader->read(body);
     if (quick) {
         root = std::move(*quick);
         // The last "id" of the request object, as the event parser notes it.
@@ -255,8 +255,21 @@ std::variant<Request, Refusal> decode(std::string_view message, bool quickly) {
 
 }  // namespace
 
-std::variant<Request, Refusal> decode_request(std::string_view message) { return decode(message, true); }
+struct RequestReader::Impl {
+    QuickReader quick;
+};
 
-std::variant<Request, Refusal> decode_request_by_events(std::string_view message) { return decode(message, false); }
+RequestReader::RequestReader() : impl_(std::make_unique<Impl>()) {}
+RequestReader::~RequestReader() = default;
+
+std::variant<Request, Refusal> RequestReader::decode(std::string_view message) {
+    return decode_call(message, &impl_->quick);
+}
+
+std::variant<Request, Refusal> decode_request(std::string_view message) { return RequestReader().decode(message); }
+
+std::variant<Request, Refusal> decode_request_by_events(std::string_view message) {
+    return decode_call(message, nullptr);
+}
 
 }  // namespace qv::bridge

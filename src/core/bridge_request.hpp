@@ -9,6 +9,7 @@
 // answer is cheap.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -44,7 +45,27 @@ struct Refusal {
     nlohmann::json id;
 };
 
-// Pure: no I/O, no main loop. The text is not required to be valid UTF-8.
+// Reads calls one after the other, keeping the quick parser's buffers between them:
+// a receipt's megabytes then land in memory already in use rather than in fresh pages,
+// which cost more to fault in than the reading itself. What it keeps stays at the size
+// of the largest call read so far.
+class RequestReader {
+public:
+    RequestReader();
+    ~RequestReader();
+    RequestReader(const RequestReader&) = delete;
+    RequestReader& operator=(const RequestReader&) = delete;
+
+    // No I/O, no main loop: the outcome depends on the text alone. The text is not
+    // required to be valid UTF-8.
+    std::variant<Request, Refusal> decode(std::string_view message);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// One call read with a reader of its own.
 std::variant<Request, Refusal> decode_request(std::string_view message);
 
 // The same reading with the event parser alone, the reference that decode_request's

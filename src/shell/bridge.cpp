@@ -110,7 +110,7 @@ void Bridge::on_call(std::string_view message, WebKitScriptMessageReply* reply, 
     // the page's text on untouched, so a receipt's data is parsed once, here. Any page
     // can send anything; the reading is bounded and refuses what no call looks like,
     // echoing the call's number when it could be read so that the page's promise settles.
-    auto decoded = bridge::decode_request(message);
+    auto decoded = reader_.decode(message);
     if (auto* refusal = std::get_if<bridge::Refusal>(&decoded)) {
         state->id = std::move(refusal->id);
         responder.reject(refusal->text);

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/bridge_request.hpp"
 #include "shell/shell.hpp"
 
 namespace qv::shell {
@@ -53,6 +54,7 @@ private:
     const std::string& shown_address_;
     // Shared with the answers still pending, which may outlive the window.
     std::shared_ptr<DocumentGeneration> generation_ = std::make_shared<DocumentGeneration>();
+    bridge::RequestReader reader_;  // used on the user-interface thread only
 };
 
 // Adds a script run at document start in the top-level document, in `world` when given.

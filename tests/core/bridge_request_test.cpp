@@ -228,4 +228,34 @@ TEST(BridgeRequest, TheQuickReadingAgreesWithTheReference) {
     }
 }
 
+// One reader serves a window's calls one after the other: whatever it keeps from a
+// call (a large one, a refused one) changes nothing in how the next one is read.
+TEST(BridgeRequest, AReaderGivesEachCallWhatAFreshReaderGives) {
+    const std::string calls[] = {
+        largest_call(0),
+        message(R"({"id":2,"cmd":"versao_do_app"})"),
+        message(R"({"id":3,"cmd":"x","args":{"t":"\ud800"}})"),
+        message(R"({"id":4,"cmd":"x","args":{"a":)" + nested(7) + "}}"),
+        largest_call(1),
+        message(R"({"id":5,"cmd":"imprimir_termica","args":{"impressora":"Caixa","dados":"QUJD"}})"),
+        message(R"({"id":6,"cmd":"x"} trailing)"),
+        largest_call(0),
+    };
+    qv::bridge::RequestReader reader;
+    for (const auto& call : calls) {
+        SCOPED_TRACE(call.substr(0, 80));
+        const auto kept = reader.decode(call);
+        const auto fresh = qv::bridge::decode_request(call);
+        ASSERT_EQ(kept.index(), fresh.index());
+        if (const auto* read = std::get_if<Request>(&kept)) {
+            const auto& expected = std::get<Request>(fresh);
+            EXPECT_EQ(read->id.dump(), expected.id.dump());
+            EXPECT_EQ(read->command, expected.command);
+            EXPECT_EQ(read->args, expected.args);
+        } else {
+            EXPECT_EQ(std::get<Refusal>(kept).id.dump(), std::get<Refusal>(fresh).id.dump());
+        }
+    }
+}
+
 }  // namespace
