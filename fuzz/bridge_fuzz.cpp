@@ -35,7 +35,10 @@ std::size_t depth(const json& v, std::size_t limit) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view message(reinterpret_cast<const char*>(data), size);
-    const auto decoded = qv::bridge::decode_request(message);
+    // A window's reader lives as long as the window and reads every call of its pages:
+    // one reader for the whole run, so that nothing it keeps between calls goes unseen.
+    static qv::bridge::RequestReader window_reader;
+    const auto decoded = window_reader.decode(message);
 
     // The answer, as the shell writes it.
     const json id = std::holds_alternative<qv::bridge::Request>(decoded) ? std::get<qv::bridge::Request>(decoded).id
@@ -43,10 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!id.is_null() && !usable_id(id)) fail("a call number that is neither a number nor a short text");
     (void)json({{"id", id}, {"ok", false}, {"erro", "x"}}).dump(-1, ' ', false, json::error_handler_t::replace);
 
-    // The quick reading and the reference one give the same outcome, down to how each
+    // The reader and the reference reading give the same outcome, down to how each
     // number is written back.
     const auto reference = qv::bridge::decode_request_by_events(message);
-    if (decoded.index() != reference.index()) fail("the quick reading and the reference disagree");
+    if (decoded.index() != reference.index()) fail("the reader and the reference disagree");
     if (const auto* quick = std::get_if<qv::bridge::Request>(&decoded)) {
         const auto& slow = std::get<qv::bridge::Request>(reference);
         if (quick->id.dump() != slow.id.dump() || quick->command != slow.command ||
