@@ -1,6 +1,5 @@
 #include "shell/window_icon.hpp"
 
-#include <memory>
 #include <string>
 
 #include "config/build_config.hpp"
@@ -14,11 +13,6 @@ struct PendingIcon {
     std::string icon_name;
     gulong handler = 0;
 };
-
-struct StrvFree {
-    void operator()(char** v) const { g_strfreev(v); }
-};
-using GStrvPtr = std::unique_ptr<char*, StrvFree>;
 
 // The sizes the binary carries that suit a window icon, exactly as drawn.
 constexpr const char* window_icon_sizes[] = {"32x32", "128x128"};
@@ -58,7 +52,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
 
 void add_program_icons() {
     GtkIconTheme* theme = gtk_icon_theme_get_for_display(gdk_display_get_default());
-    GStrvPtr paths(gtk_icon_theme_get_resource_path(theme));
+    UnrefPtr<char*, g_strfreev> paths(gtk_icon_theme_get_resource_path(theme));
     for (char** p = paths.get(); p && *p; ++p) {
         if (g_str_equal(*p, config::icon_resource_path())) return;
     }
