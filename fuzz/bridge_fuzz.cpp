@@ -1,6 +1,7 @@
 // Reading a page's call: any text gives a call or a refusal, never a crash; what it
 // gives agrees with a plain JSON parse of the same request; the answer that echoes the
 // call number can always be written; the quick reading agrees with the reference.
+// The input is the relay's message, then, after each 0x1E byte, one lifted text.
 
 #include "core/bridge_request.hpp"
 
@@ -8,6 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
+
+#include <simdjson.h>
 
 namespace {
 
@@ -31,24 +35,55 @@ std::size_t depth(const json& v, std::size_t limit) {
     return 1 + deepest;
 }
 
+// The request parsed plainly, each NUL string taking the next lifted text in the order
+// the parser meets the values; discarded unless every lifted text found a place.
+json plain_request(std::string_view body, const std::vector<std::string>& lifted) {
+    std::size_t next = 0;
+    bool overrun = false;
+    json parsed = json::parse(
+        body,
+        [&](int, json::parse_event_t event, json& value) {
+            if (event == json::parse_event_t::value && !lifted.empty() && value.is_string() &&
+                value.get_ref<const std::string&>() == qv::bridge::lifted_mark) {
+                if (next < lifted.size())
+                    value = lifted[next++];
+                else
+                    overrun = true;
+            }
+            return true;
+        },
+        false);
+    if (overrun || next != lifted.size()) return json(json::value_t::discarded);
+    return parsed;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view message(reinterpret_cast<const char*>(data), size);
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    std::vector<std::string_view> pieces;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = input.find('\x1e', start);
+        pieces.push_back(input.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    const std::string_view message = pieces.front();
+    const std::vector<std::string> lifted(pieces.begin() + 1, pieces.end());
     // A window's reader lives as long as the window and reads every call of its pages:
     // one reader for the whole run, so that nothing it keeps between calls goes unseen.
     static qv::bridge::RequestReader window_reader;
-    const auto decoded = window_reader.decode(message);
+    const auto decoded = window_reader.decode(message, lifted);
 
     // The answer, as the shell writes it.
     const json id = std::holds_alternative<qv::bridge::Request>(decoded) ? std::get<qv::bridge::Request>(decoded).id
-                                                                          : std::get<qv::bridge::Refusal>(decoded).id;
+                                                                         : std::get<qv::bridge::Refusal>(decoded).id;
     if (!id.is_null() && !usable_id(id)) fail("a call number that is neither a number nor a short text");
     (void)json({{"id", id}, {"ok", false}, {"erro", "x"}}).dump(-1, ' ', false, json::error_handler_t::replace);
 
     // The reader and the reference reading give the same outcome, down to how each
     // number is written back.
-    const auto reference = qv::bridge::decode_request_by_events(message);
+    const auto reference = qv::bridge::decode_request_by_events(message, lifted);
     if (decoded.index() != reference.index()) fail("the reader and the reference disagree");
     if (const auto* quick = std::get_if<qv::bridge::Request>(&decoded)) {
         const auto& slow = std::get<qv::bridge::Request>(reference);
@@ -61,10 +96,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const std::size_t newline = message.find('\n');
-    const json plain = newline == std::string_view::npos
+    bool lifted_fit = lifted.size() <= qv::bridge::max_lifted;
+    std::size_t total = message.size();
+    for (const auto& text : lifted) {
+        total += text.size();
+        lifted_fit = lifted_fit && simdjson::validate_utf8(text.data(), text.size());
+    }
+    const json plain = newline == std::string_view::npos || !lifted_fit
                            ? json(json::value_t::discarded)
-                           : json::parse(message.substr(newline + 1), nullptr, false);
-    const bool readable = size <= qv::bridge::max_message_bytes && plain.is_object() &&
+                           : plain_request(message.substr(newline + 1), lifted);
+    const bool readable = total <= qv::bridge::max_message_bytes && plain.is_object() &&
                           depth(plain, qv::bridge::max_depth) <= qv::bridge::max_depth && plain.contains("id") &&
                           usable_id(plain["id"]) && plain.contains("cmd") && plain["cmd"].is_string();
 

@@ -16,19 +16,48 @@ bool usable_id(const json& value) {
     return value.is_number() || (value.is_string() && value.get_ref<const std::string&>().size() <= max_id_bytes);
 }
 
+// Hands the lifted texts to the NUL strings that stand for them, in the order the
+// strings come.
+class LiftedTexts {
+public:
+    explicit LiftedTexts(std::vector<std::string>& texts) : texts_(texts) {}
+
+    // A string value as read; it becomes the next lifted text when it stands for one.
+    void fill(std::string& value) {
+        if (texts_.empty() || value != lifted_mark) return;
+        if (next_ == texts_.size()) {
+            overrun_ = true;
+            return;
+        }
+        value = std::move(texts_[next_++]);
+    }
+    // Every lifted text found its place, and no mark was left without one.
+    bool all_placed() const { return !overrun_ && next_ == texts_.size(); }
+
+private:
+    std::vector<std::string>& texts_;
+    std::size_t next_ = 0;
+    bool overrun_ = false;
+};
+
 // Builds the request from the parser's events. The parser itself keeps no recursion;
 // this keeps the value it builds shallow, so that copying, printing or freeing it never
 // recurses deeply either. The call number is noted as it goes by, so that a refusal
 // further on can still carry it.
 class Builder {
 public:
+    explicit Builder(LiftedTexts& lifted) : lifted_(lifted) {}
+
     bool null() { return value(json(nullptr)); }
     bool boolean(bool v) { return value(json(v)); }
     bool number_integer(json::number_integer_t v) { return value(json(v)); }
     bool number_unsigned(json::number_unsigned_t v) { return value(json(v)); }
     bool number_float(json::number_float_t v, const std::string&) { return value(json(v)); }
-    bool string(std::string& v) { return value(json(std::move(v))); }  // a receipt's data: moved, not copied
-    bool binary(json::binary_t&) { return false; }                     // JSON text has none
+    bool string(std::string& v) {  // a receipt's data: moved, not copied
+        lifted_.fill(v);
+        return value(json(std::move(v)));
+    }
+    bool binary(json::binary_t&) { return false; }  // JSON text has none
     bool start_object(std::size_t) { return open(json::object()); }
     bool start_array(std::size_t) { return open(json::array()); }
     bool key(std::string& name) {
@@ -81,6 +110,7 @@ private:
         return true;
     }
 
+    LiftedTexts& lifted_;
     json root_;
     std::vector<json*> open_;
     json* slot_ = nullptr;  // where an object's next member goes
@@ -155,82 +185,104 @@ json leading_id(std::string_view body) {
 // differently) to the event parser, which stays the reference.
 class QuickReader {
 public:
-    std::optional<json> read(std::string_view body) {
+    std::optional<json> read(std::string_view body, LiftedTexts& lifted) {
         // Raw bytes below 0x20 are only legal as blanks between tokens; inside a text
         // this parser lets some through.
         if (std::any_of(body.begin(), body.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
             return std::nullopt;
         simdjson::dom::element root;
         if (parser_.parse(body.data(), body.size(), true).get(root) != simdjson::SUCCESS) return std::nullopt;
+        // Everything that sends the text to the event parser is found before a lifted
+        // text is moved into the value, so that the event parser still finds them all.
+        if (!taken_alike(root, 0)) return std::nullopt;
         json value;
-        if (!convert(root, value, 0)) return std::nullopt;
+        convert(root, value, lifted);
         return value;
     }
 
 private:
-    // `open` counts the containers around `element`.
-    static bool convert(simdjson::dom::element element, json& out, std::size_t open) {
+    // Whether both readers take `element` the same way; `open` counts the containers around it.
+    static bool taken_alike(simdjson::dom::element element, std::size_t open) {
         using simdjson::dom::element_type;
         switch (element.type()) {
-            case element_type::OBJECT: {
+            case element_type::OBJECT:
                 if (open == max_depth) return false;
+                for (auto field : simdjson::dom::object(element))
+                    if (!taken_alike(field.value, open + 1)) return false;
+                return true;
+            case element_type::ARRAY:
+                if (open == max_depth) return false;
+                for (auto item : simdjson::dom::array(element))
+                    if (!taken_alike(item, open + 1)) return false;
+                return true;
+            case element_type::DOUBLE:
+                // -0 is an integer to the event parser, and a zero may be an underflow.
+                return double(element) != 0;
+            default:
+                return true;
+        }
+    }
+
+    static void convert(simdjson::dom::element element, json& out, LiftedTexts& lifted) {
+        using simdjson::dom::element_type;
+        switch (element.type()) {
+            case element_type::OBJECT:
                 out = json::object();
-                for (auto field : simdjson::dom::object(element)) {
-                    // A repeated name keeps its last value, as in the event parser.
-                    if (!convert(field.value, out[std::string(field.key)], open + 1)) return false;
-                }
-                return true;
-            }
-            case element_type::ARRAY: {
-                if (open == max_depth) return false;
+                // A repeated name keeps its last value, as in the event parser.
+                for (auto field : simdjson::dom::object(element))
+                    convert(field.value, out[std::string(field.key)], lifted);
+                return;
+            case element_type::ARRAY:
                 out = json::array();
-                for (auto item : simdjson::dom::array(element)) {
-                    if (!convert(item, out.emplace_back(), open + 1)) return false;
-                }
-                return true;
+                for (auto item : simdjson::dom::array(element)) convert(item, out.emplace_back(), lifted);
+                return;
+            case element_type::STRING: {
+                std::string text{std::string_view(element)};
+                lifted.fill(text);
+                out = std::move(text);
+                return;
             }
-            case element_type::STRING:
-                out = std::string(std::string_view(element));
-                return true;
             case element_type::INT64: {
                 // The event parser keeps whole numbers of zero and above unsigned.
                 const std::int64_t n = std::int64_t(element);
                 out = n >= 0 ? json(static_cast<std::uint64_t>(n)) : json(n);
-                return true;
+                return;
             }
             case element_type::UINT64:
                 out = std::uint64_t(element);
-                return true;
-            case element_type::DOUBLE: {
-                const double d = double(element);
-                // -0 is an integer to the event parser, and a zero may be an underflow.
-                if (d == 0) return false;
-                out = d;
-                return true;
-            }
+                return;
+            case element_type::DOUBLE:
+                out = double(element);
+                return;
             case element_type::BOOL:
                 out = bool(element);
-                return true;
+                return;
             case element_type::NULL_VALUE:
                 out = nullptr;
-                return true;
+                return;
         }
-        return false;
     }
 
     simdjson::dom::parser parser_;
 };
 
-std::variant<Request, Refusal> decode_call(std::string_view message, QuickReader* quick_reader) {
+std::variant<Request, Refusal> decode_call(std::string_view message, std::vector<std::string>& lifted,
+                                           QuickReader* quick_reader) {
     const std::size_t newline = message.find('\n');
     const std::string_view body = newline == std::string_view::npos ? std::string_view() : message.substr(newline + 1);
+    std::size_t size = message.size();
+    for (const auto& text : lifted) size += text.size();
     // Too large for any legal call: not parsed, apart from a look at its first bytes.
-    if (message.size() > max_message_bytes) return Refusal{invalid_request, leading_id(body)};
+    if (size > max_message_bytes || lifted.size() > max_lifted) return Refusal{invalid_request, leading_id(body)};
     if (newline == std::string_view::npos) return Refusal{invalid_request, nullptr};
+    for (const auto& text : lifted) {
+        if (!simdjson::validate_utf8(text.data(), text.size())) return Refusal{invalid_request, leading_id(body)};
+    }
 
+    LiftedTexts placed(lifted);
     json root, id;
     std::optional<json> quick;
-    if (quick_reader) quick = quick_reader->read(body);
+    if (quick_reader) quick = quick_reader->read(body, placed);
     if (quick) {
         root = std::move(*quick);
         // The last "id" of the request object, as the event parser notes it.
@@ -238,12 +290,13 @@ std::variant<Request, Refusal> decode_call(std::string_view message, QuickReader
             found != root.end() && usable_id(*found))
             id = *found;
     } else {
-        Builder builder;
+        Builder builder(placed);
         if (!json::sax_parse(body.begin(), body.end(), &builder)) return Refusal{invalid_request, builder.id()};
         root = builder.take_root();
         id = builder.id();  // null unless the root is an object with a usable "id"
     }
     if (id.is_null()) return Refusal{invalid_request, nullptr};
+    if (!placed.all_placed()) return Refusal{invalid_request, std::move(id)};
     const auto command = root.find("cmd");
     if (command == root.end() || !command->is_string()) return Refusal{invalid_request, std::move(id)};
 
@@ -262,14 +315,16 @@ struct RequestReader::Impl {
 RequestReader::RequestReader() : impl_(std::make_unique<Impl>()) {}
 RequestReader::~RequestReader() = default;
 
-std::variant<Request, Refusal> RequestReader::decode(std::string_view message) {
-    return decode_call(message, &impl_->quick);
+std::variant<Request, Refusal> RequestReader::decode(std::string_view message, std::vector<std::string> lifted) {
+    return decode_call(message, lifted, &impl_->quick);
 }
 
-std::variant<Request, Refusal> decode_request(std::string_view message) { return RequestReader().decode(message); }
+std::variant<Request, Refusal> decode_request(std::string_view message, std::vector<std::string> lifted) {
+    return RequestReader().decode(message, std::move(lifted));
+}
 
-std::variant<Request, Refusal> decode_request_by_events(std::string_view message) {
-    return decode_call(message, nullptr);
+std::variant<Request, Refusal> decode_request_by_events(std::string_view message, std::vector<std::string> lifted) {
+    return decode_call(message, lifted, nullptr);
 }
 
 }  // namespace qv::bridge

@@ -1,5 +1,6 @@
 #include "shell/bridge.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <variant>
 
@@ -18,6 +19,43 @@ constexpr char bridge_handler[] = "qvPonte";
 // own scheme, whose origin the URL standard calls opaque.
 bool same_origin(const Url& a, const Url& b) {
     return a.scheme() == b.scheme() && a.hostname() == b.hostname() && a.port() == b.port();
+}
+
+// A text of the relay's message, byte for byte: NUL characters are kept (a C string
+// would end at the first one). An item that is no text (the relay sends null for a
+// lifted text it could not pass on whole) becomes a byte that is never UTF-8, so that
+// the call is refused rather than read with a text missing.
+std::string text_of(JSCValue* value) {
+    if (!jsc_value_is_string(value)) return "\xFF";
+    const GBytesPtr bytes(jsc_value_to_string_as_bytes(value));
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+    return data ? std::string(data, size) : std::string();
+}
+
+// The relay posts [address "\n" request, lifted text, ...]. No more items are read than
+// the decoder needs to see that a call carries too many.
+struct RelayMessage {
+    std::string text;
+    std::vector<std::string> lifted;
+};
+
+RelayMessage read_relay_message(JSCValue* message) {
+    RelayMessage read;
+    if (!jsc_value_is_array(message)) {
+        read.text = text_of(message);
+        return read;
+    }
+    const GObjectPtr<JSCValue> length = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(message, "length"));
+    const double count = std::min(jsc_value_to_double(length.get()), double(bridge::max_lifted + 2));
+    for (guint i = 0; i < count; ++i) {
+        const auto item = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property_at_index(message, i));
+        if (i == 0)
+            read.text = text_of(item.get());
+        else
+            read.lifted.push_back(text_of(item.get()));
+    }
+    return read;
 }
 
 }  // namespace
@@ -93,8 +131,8 @@ void Bridge::install(WebKitUserContentManager* ucm) {
     g_signal_connect(ucm, (std::string("script-message-with-reply-received::") + bridge_handler).c_str(),
                      G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                                     gpointer self) -> gboolean {
-                         GCharPtr text(jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr);
-                         static_cast<Bridge*>(self)->on_call(text ? text.get() : "", reply,
+                         RelayMessage read = read_relay_message(message);
+                         static_cast<Bridge*>(self)->on_call(read.text, std::move(read.lifted), reply,
                                                              jsc_value_get_context(message));
                          return TRUE;
                      }),
@@ -103,14 +141,15 @@ void Bridge::install(WebKitUserContentManager* ucm) {
     add_document_start_script(ucm, config::script_bridge_page());
 }
 
-void Bridge::on_call(std::string_view message, WebKitScriptMessageReply* reply, JSCContext* context) {
+void Bridge::on_call(std::string_view message, std::vector<std::string> lifted, WebKitScriptMessageReply* reply,
+                     JSCContext* context) {
     auto state = std::make_shared<Responder::State>(reply, context, generation_, generation_->current());
     Responder responder(state);
-    // "<calling document's address>\n<the page's request as JSON>": the relay passes
-    // the page's text on untouched, so a receipt's data is parsed once, here. Any page
-    // can send anything; the reading is bounded and refuses what no call looks like,
+    // "<calling document's address>\n<the page's request as JSON>" and the texts the
+    // page's bridge lifted out of it: the relay passes them on untouched. Any page can
+    // send anything; the reading is bounded and refuses what no call looks like,
     // echoing the call's number when it could be read so that the page's promise settles.
-    auto decoded = reader_.decode(message);
+    auto decoded = reader_.decode(message, std::move(lifted));
     if (auto* refusal = std::get_if<bridge::Refusal>(&decoded)) {
         state->id = std::move(refusal->id);
         responder.reject(refusal->text);

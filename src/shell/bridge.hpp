@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/bridge_request.hpp"
 #include "shell/shell.hpp"
@@ -47,7 +48,8 @@ public:
     void next_document() { generation_->advance(); }
 
 private:
-    void on_call(std::string_view message, WebKitScriptMessageReply* reply, JSCContext* context);
+    void on_call(std::string_view message, std::vector<std::string> lifted, WebKitScriptMessageReply* reply,
+                 JSCContext* context);
 
     AppImpl& app_;
     const std::string& window_label_;

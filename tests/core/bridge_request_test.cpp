@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -179,6 +180,79 @@ TEST(BridgeRequest, AnOversizedCallGivesBackOnlyANumberAtItsStart) {
         EXPECT_EQ(std::get<Refusal>(decoded).text, "pedido invalido");
         EXPECT_EQ(std::get<Refusal>(decoded).id, c.id);
     }
+}
+
+// The page's bridge lifts a receipt's base64 out of its request and sends it beside the
+// text; each NUL string in the request takes the next lifted text, in the order the
+// strings stand (not the order of the names). Both readings place them alike.
+TEST(BridgeRequest, LiftedTextsTakeTheirMarksInTheOrderTheyStand) {
+    const struct {
+        const char* what;
+        std::string request;
+        std::vector<std::string> lifted;
+        json args;
+    } cases[] = {
+        {"a receipt",
+         R"({"id":1,"cmd":"imprimir_termica","args":{"impressora":"Caixa","dados":"\u0000"}})",
+         {"QUJD"},
+         {{"impressora", "Caixa"}, {"dados", "QUJD"}}},
+        {"names after each other backwards",
+         R"({"id":2,"cmd":"x","args":{"z":"\u0000","m":[1,"\u0000"],"a":"\u0000"}})",
+         {"primeiro", "segundo", "terceiro"},
+         {{"z", "primeiro"}, {"m", {1, "segundo"}}, {"a", "terceiro"}}},
+        {"a lifted text that is empty or holds line breaks and quotes",
+         R"({"id":3,"cmd":"x","args":{"a":"\u0000","b":"\u0000"}})",
+         {"", "linha\n\"aspas\"\\"},
+         {{"a", ""}, {"b", "linha\n\"aspas\"\\"}}},
+        {"without lifted texts a NUL string is itself",
+         R"({"id":4,"cmd":"x","args":{"t":"\u0000"}})",
+         {},
+         {{"t", std::string(1, '\0')}}},
+        {"only a string of one NUL is a mark",
+         R"({"id":5,"cmd":"x","args":{"t":"\u0000\u0000","u":"a\u0000","\u0000":"\u0000"}})",
+         {"texto"},
+         {{"t", std::string(2, '\0')}, {"u", std::string("a\0", 2)}, {std::string(1, '\0'), "texto"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto quick = qv::bridge::decode_request(message(c.request), c.lifted);
+        const auto reference = qv::bridge::decode_request_by_events(message(c.request), c.lifted);
+        for (const auto* decoded : {&quick, &reference}) {
+            ASSERT_TRUE(std::holds_alternative<Request>(*decoded)) << std::get<Refusal>(*decoded).text;
+            EXPECT_EQ(std::get<Request>(*decoded).args, c.args);
+        }
+    }
+}
+
+TEST(BridgeRequest, LiftedTextsThatDoNotFitTheirMarksAreRefused) {
+    const std::string receipt = R"({"id":7,"cmd":"imprimir_termica","args":{"dados":"\u0000"}})";
+    const std::string head = page + "\n" + receipt;
+    const struct {
+        const char* what;
+        std::string request;
+        std::vector<std::string> lifted;
+    } cases[] = {
+        {"a mark left over", R"({"id":7,"cmd":"x","args":{"a":"\u0000","b":"\u0000"}})", {"um"}},
+        {"a lifted text left over", receipt, {"um", "dois"}},
+        {"a lifted text that is not UTF-8", receipt, {"\xC3\x28"}},
+        {"more lifted texts than a call may carry", receipt, std::vector<std::string>(9, std::string(1, '\0'))},
+        {"the text and the lifted texts together one byte too large",
+         receipt,
+         {std::string(qv::bridge::max_message_bytes - head.size() + 1, 'A')}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& decoded : {qv::bridge::decode_request(message(c.request), c.lifted),
+                                    qv::bridge::decode_request_by_events(message(c.request), c.lifted)}) {
+            ASSERT_TRUE(std::holds_alternative<Refusal>(decoded));
+            EXPECT_EQ(std::get<Refusal>(decoded).text, "pedido invalido");
+            EXPECT_EQ(std::get<Refusal>(decoded).id, 7);
+        }
+    }
+    // At the limit, together, the call is read.
+    const auto largest =
+        qv::bridge::decode_request(head, {std::string(qv::bridge::max_message_bytes - head.size(), 'A')});
+    ASSERT_TRUE(std::holds_alternative<Request>(largest));
 }
 
 // The quick reading (taken for every well-formed call) must give exactly what the

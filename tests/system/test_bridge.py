@@ -60,22 +60,35 @@ HOSTILE_CALLS = [
 # Events sent straight to the bridge's relay, past the page's bridge: what the answer
 # event carries. The first is the message that used to crash the program.
 RAW_DEEP_NUMBER = "'{\"id\":' + '['.repeat(100000) + ']'.repeat(100000) + ',\"cmd\":\"versao_do_app\"}'"
+LONG_TEXT = "document.dispatchEvent(new CustomEvent('qv-ponte-longo', { detail: %s }));"
+REFUSED = {"id": None, "ok": False, "erro": "pedido invalido"}
+# (what, events sent first, the request event's detail, the answer event's content)
 RAW_EVENTS = [
-    ("a number nested 100,000 deep", RAW_DEEP_NUMBER, {"id": None, "ok": False, "erro": "pedido invalido"}),
-    ("a forged address line",
+    ("a number nested 100,000 deep", "", RAW_DEEP_NUMBER, REFUSED),
+    ("a forged address line", "",
      f"'https://{names.SERVICE}/pagina\\n' + JSON.stringify({{id: 'forjado', cmd: 'versao_do_app', args: {{}}}})",
-     {"id": None, "ok": False, "erro": "pedido invalido"}),
-    ("a number that is an object", "'{\"id\":{\"a\":1},\"cmd\":\"versao_do_app\"}'",
-     {"id": None, "ok": False, "erro": "pedido invalido"}),
-    ("a number given as text", "'{\"id\":\"texto\",\"cmd\":\"versao_do_app\"}'", "texto"),
+     REFUSED),
+    ("a number that is an object", "", "'{\"id\":{\"a\":1},\"cmd\":\"versao_do_app\"}'", REFUSED),
+    ("a number given as text", "", "'{\"id\":\"texto\",\"cmd\":\"versao_do_app\"}'", "texto"),
+    # Long texts travel beside the request in events of their own; stray ones spoil
+    # only the call they come before.
+    ("more long texts than a call may carry", "for (let i = 0; i < 20; i++) " + LONG_TEXT % "'\\u0000'",
+     "'{\"id\":\"muitos\",\"cmd\":\"versao_do_app\",\"args\":{\"a\":\"\\\\u0000\"}}'",
+     dict(REFUSED, id="muitos")),
+    ("a long text without a place", LONG_TEXT % "'QUJD'", "'{\"id\":\"sobra\",\"cmd\":\"versao_do_app\"}'",
+     dict(REFUSED, id="sobra")),
+    ("a long text with a lone surrogate", LONG_TEXT % "'a\\ud800b'",
+     "'{\"id\":\"metade\",\"cmd\":\"versao_do_app\",\"args\":{\"a\":\"\\\\u0000\"}}'",
+     dict(REFUSED, id="metade")),
 ]
 
-# Sends one raw event and waits for the next answer event; calls are made one at a time.
+# Sends raw events and waits for the next answer event; calls are made one at a time.
 SEND_RAW = """
 const resposta = new Promise(ok => {
   const ouvir = e => { document.removeEventListener("qv-ponte-resposta", ouvir); ok(JSON.parse(e.detail)); };
   document.addEventListener("qv-ponte-resposta", ouvir);
 });
+%s
 document.dispatchEvent(new CustomEvent("qv-ponte-pedido", { detail: %s }));
 return await resposta;"""
 
@@ -176,12 +189,12 @@ class BridgeTest(unittest.TestCase):
                             self.assertEqual(got, {"erro": expected})
                         else:
                             self.assertEqual(got, {"valor": expected})
-                for what, detail, answer in RAW_EVENTS:
+                for what, before, detail, answer in RAW_EVENTS:
                     with self.subTest(address=address, event=what):
                         if answer == "texto":
                             answer = ({"id": "texto", "ok": True, "valor": VERSION} if granted else
                                       {"id": "texto", "ok": False, "erro": refusal("versao_do_app")})
-                        self.assertEqual(h.run_js(SEND_RAW % detail, timeout=120), answer)
+                        self.assertEqual(h.run_js(SEND_RAW % (before, detail), timeout=120), answer)
                 # Still there, and an ordinary call is answered as before.
                 self.assertIsNone(h.program.poll())
                 if granted:

@@ -86,6 +86,27 @@ class PrintingFromThePage(unittest.TestCase):
         # lp is waited for by the job alone; the main loop never finds it gone and says so.
         self.assertNotIn("GChildWatchSource", self.h.stderr())
 
+    def test_long_texts_beside_the_receipt_keep_their_places(self):
+        # Long texts cross the bridge beside the request; a long title must not trade
+        # places with the receipt (a title of "T"s is valid base64), and a NUL string
+        # of the page's own must not be taken for one's place.
+        size = 100 * 1024
+        script = """
+const bytes = new Uint8Array(await (await fetch(%(path)s, {cache: "no-store"})).arrayBuffer()).subarray(0, %(size)d);
+let binario = "";
+for (let i = 0; i < bytes.length; i += 0x8000) binario += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+return await __QUORVANE__.invoke("imprimir_termica", {impressora: %(queue)s, dados: btoa(binario), titulo: %(title)s});
+"""
+        for title in ('"T".repeat(70000)', '"\\u0000"'):
+            with self.subTest(title=title):
+                before = len(self.cups.jobs(RECEIPT_QUEUE))
+                sent = self.h.run_js(script % {"path": json.dumps(RECEIPT_PATH), "size": size,
+                                               "queue": json.dumps(RECEIPT_QUEUE), "title": title}, timeout=120)
+                self.assertEqual(sent, size)
+                jobs = self.cups.wait_for_jobs(RECEIPT_QUEUE, before + 1)
+                self.assertEqual(len(jobs), before + 1, "the job did not reach the printer")
+                self.assertTrue(jobs[-1].read_bytes() == receipt_bytes(TWO_MIB)[:size], "the printer received other bytes")
+
     def test_refusals_reach_the_page_as_texts(self):
         cases = [
             ({"impressora": "Nenhuma", "dados": "QUJD"}, "a impressora recusou: " + self.lp_message("Nenhuma")),
