@@ -1,6 +1,6 @@
 // Strict base64: decoding never fails badly, encoding round-trips, a text that
-// decodes is the one canonical encoding of its bytes, and the size check agrees with
-// the decoder.
+// decodes is the one canonical encoding of its bytes, and the size check and the size
+// by length agree with the decoder.
 
 #include "core/base64.hpp"
 
@@ -16,6 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto counted = qv::base64::decoded_size(input);
     if (decoded.has_value() != counted.has_value() || (decoded && decoded->size() != *counted)) {
         std::fprintf(stderr, "the size check and the decoder disagree\n");
+        std::abort();
+    }
+    if (decoded && qv::base64::size_by_length(input) != decoded->size()) {
+        std::fprintf(stderr, "the size by length is not the decoded size\n");
         std::abort();
     }
     if (decoded && qv::base64::encode(*decoded) != input) {

@@ -19,46 +19,68 @@ constexpr auto table = make_table();
 
 }  // namespace
 
-std::optional<std::size_t> decoded_size(std::string_view text) {
+std::optional<std::size_t> size_by_length(std::string_view text) {
     if (text.size() % 4 != 0) return std::nullopt;
     if (text.empty()) return 0;
-    std::size_t padding = 0;
-    if (text.back() == '=') padding = text[text.size() - 2] == '=' ? 2 : 1;
-    const std::size_t data_chars = text.size() - padding;
+    const std::size_t padding = text.back() != '=' ? 0 : text[text.size() - 2] == '=' ? 2 : 1;
+    return text.size() / 4 * 3 - padding;
+}
+
+namespace {
+
+// The last group's 2 or 3 data characters, when it has padding: each in the alphabet,
+// and the bits of the last one that carry no data zero. Gives the bits that carry data.
+std::optional<std::uint32_t> last_group(const unsigned char* in, std::size_t data_chars) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < data_chars; ++i) {
+        if (table[in[i]] == invalid) return std::nullopt;
+        v = v << 6 | table[in[i]];
+    }
+    if ((data_chars == 2 && (v & 0x0F)) || (data_chars == 3 && (v & 0x03))) return std::nullopt;
+    return data_chars == 2 ? v >> 4 : v >> 2;
+}
+
+}  // namespace
+
+std::optional<std::size_t> decoded_size(std::string_view text) {
+    const auto size = size_by_length(text);
+    if (!size || *size == 0) return size;
+    const std::size_t tail = *size % 3;  // data bytes of a padded last group
+    const std::size_t full_chars = *size / 3 * 4;
 
     // Every data character in the alphabet: an invalid one has one of the top two bits.
     const auto* in = reinterpret_cast<const unsigned char*>(text.data());
     std::uint8_t seen = 0;
-    for (std::size_t i = 0; i < data_chars; ++i) seen |= table[in[i]];
+    for (std::size_t i = 0; i < full_chars; ++i) seen |= table[in[i]];
     if (seen & 0xC0) return std::nullopt;
-    // The bits of the last data character that carry no data must be zero.
-    const std::uint8_t last = table[in[data_chars - 1]];
-    if ((padding == 1 && (last & 0x03)) || (padding == 2 && (last & 0x0F))) return std::nullopt;
-    return text.size() / 4 * 3 - padding;
+    if (tail != 0 && !last_group(in + full_chars, tail + 1)) return std::nullopt;
+    return size;
 }
 
 std::optional<std::string> decode_strict(std::string_view text) {
-    const auto size = decoded_size(text);
+    const auto size = size_by_length(text);
     if (!size) return std::nullopt;
     std::string out;
     out.resize(*size);
 
-    // Checked above: every character here is in the alphabet.
     const auto* in = reinterpret_cast<const unsigned char*>(text.data());
     char* dst = out.data();
+    // Every character of the full groups in the alphabet: an invalid one has one of the top two bits.
+    std::uint8_t seen = 0;
     for (std::size_t g = 0; g < *size / 3; ++g, in += 4) {
-        const std::uint32_t v = table[in[0]] << 18 | table[in[1]] << 12 | table[in[2]] << 6 | table[in[3]];
+        const std::uint8_t a = table[in[0]], b = table[in[1]], c = table[in[2]], d = table[in[3]];
+        seen |= a | b | c | d;
+        const std::uint32_t v = a << 18 | b << 12 | c << 6 | d;
         *dst++ = static_cast<char>(v >> 16);
         *dst++ = static_cast<char>(v >> 8);
         *dst++ = static_cast<char>(v);
     }
-    // The last group's 2 or 3 data characters, when it has padding.
-    if (*size % 3 == 1) {
-        *dst = static_cast<char>((table[in[0]] << 2) | (table[in[1]] >> 4));
-    } else if (*size % 3 == 2) {
-        const std::uint32_t v = table[in[0]] << 12 | table[in[1]] << 6 | table[in[2]];
-        *dst++ = static_cast<char>(v >> 10);
-        *dst = static_cast<char>(v >> 2);
+    if (seen & 0xC0) return std::nullopt;
+    if (const std::size_t tail = *size % 3; tail != 0) {
+        const auto v = last_group(in, tail + 1);
+        if (!v) return std::nullopt;
+        if (tail == 2) *dst++ = static_cast<char>(*v >> 8);
+        *dst = static_cast<char>(*v);
     }
     return out;
 }

@@ -15,8 +15,14 @@ namespace qv::base64 {
 // Nothing is allocated, so a size rule can be applied before any memory is taken.
 std::optional<std::size_t> decoded_size(std::string_view text);
 
+// The number of bytes a text of this length and padding stands for, should it be
+// valid; nullopt when its length is no multiple of four. No other character is looked
+// at, so it costs nothing: it bounds what decode_strict will reserve.
+std::optional<std::size_t> size_by_length(std::string_view text);
+
 // The bytes of a text that decoded_size accepts (an empty text gives none); nullopt
-// otherwise. The text is checked in full before the bytes' memory is reserved.
+// otherwise. The text is read once: memory for size_by_length(text) bytes is reserved,
+// and the characters are checked as they are decoded.
 std::optional<std::string> decode_strict(std::string_view text);
 
 std::string encode(std::string_view bytes);

@@ -88,6 +88,8 @@ TEST_F(printWithStandIns, TitleDefaultsToQuorvane) {
 TEST_F(printWithStandIns, ChecksFailInOrderBeforeLpStarts) {
     recording_lp();
     const std::string too_big = encode(std::string(two_mib + 1, 'x'));
+    std::string too_big_and_broken = too_big;
+    too_big_and_broken[too_big.size() / 2] = '*';
     struct Case {
         std::string name, data, error;
     } cases[] = {
@@ -103,6 +105,7 @@ TEST_F(printWithStandIns, ChecksFailInOrderBeforeLpStarts) {
         {"Caixa", "", "nada para imprimir"},
         {"Caixa", " \r\n ", "nada para imprimir"},
         {"Caixa", too_big, "impressao grande demais (mais de 2 MB)"},
+        {"Caixa", too_big_and_broken, "os dados da impressao vieram estragados"},  // broken before too large
     };
     for (const auto& c : cases) {
         auto sent = imprimir_termica(c.name, c.data, std::nullopt);

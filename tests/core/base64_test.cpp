@@ -23,6 +23,7 @@ TEST(Base64Strict, AcceptsCanonicalText) {
         EXPECT_EQ(*r, c.out) << c.in;
         // The size is known from the text alone, before anything is decoded.
         EXPECT_EQ(qv::base64::decoded_size(c.in), c.out.size()) << c.in;
+        EXPECT_EQ(qv::base64::size_by_length(c.in), c.out.size()) << c.in;
     }
 }
 

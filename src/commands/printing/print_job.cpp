@@ -13,15 +13,19 @@ Result<std::uint64_t> imprimir_termica(const std::string& printer, const std::st
                                        const std::optional<std::string>& title) {
     if (!nome_impressora_valido(printer)) return Error{"nome de impressora invalido"};
 
-    // The text is checked, and its size known, before memory is taken for the bytes.
+    // The size is known from the text's length before memory is taken for the bytes;
+    // a text too large is only checked, so that broken data is still called broken.
     const std::string_view text = text::trim(base64_data);
-    const std::optional<std::size_t> size = base64::decoded_size(text);
+    const std::optional<std::size_t> size = base64::size_by_length(text);
     if (!size) return Error{"os dados da impressao vieram estragados"};
-    if (*size == 0) return Error{"nada para imprimir"};
-    if (*size > max_job_bytes) return Error{"impressao grande demais (mais de 2 MB)"};
+    if (*size > max_job_bytes) {
+        if (!base64::decoded_size(text)) return Error{"os dados da impressao vieram estragados"};
+        return Error{"impressao grande demais (mais de 2 MB)"};
+    }
     // The decoded bytes are the only copy of the receipt; every later step reads them.
     const std::optional<std::string> data = base64::decode_strict(text);
     if (!data) return Error{"os dados da impressao vieram estragados"};
+    if (data->empty()) return Error{"nada para imprimir"};
 
     // "raw" keeps every filter of the printing system away from the bytes.
     auto started = shell::spawn({"lp", "-d", std::string(text::trim(printer)), "-o", "raw", "-t", job_title(title)},
