@@ -45,7 +45,9 @@ is held to together with lp.
 
 Print and download: bench/print.py and bench/download.sh, called RUNS times with one
 counted run each, so that each figure also has a min and max. The print goal is the
-program's answer against the bare 2.8 MB message plus `lp -o raw` (medians).
+program's answer against the bare 2.8 MB message plus `lp -o raw` (medians), each
+taken after the same pause (bench/print.py's PAUSE), as receipts come at a counter; the
+message timed back to back is shown beside it.
 
 Sizes: the stripped binary, the Installed-Size of the program's .deb (cpack -G DEB in
 BUILD_DIR, made by run.sh) and of the Debian packages of the other contenders and of
@@ -73,6 +75,7 @@ SOURCE = HERE.parent
 sys.path.insert(0, str(SOURCE / "tests" / "harness"))
 from qvharness import descendants, parent_map  # noqa: E402
 from build_cache import cache_value  # noqa: E402
+from print import PAUSE as PRINT_PAUSE  # noqa: E402
 PANEL_PATH = "/app/administrador/"
 SETTLE = 5.0
 SAMPLE_EVERY = 0.1
@@ -137,8 +140,9 @@ CALL_PROGRAM = "() => __QUORVANE__.invoke('versao_do_app', {})"
 # The same text the program's bridge carries for this call.
 CALL_FLOOR = ("() => window.webkit.messageHandlers.x.postMessage("
               "JSON.stringify({cmd: 'versao_do_app', args: {}, href: location.href}))")
-# The text the program's bridge carries for bench/print.py's 2 MiB receipt: the
-# address, a line break, the request with the receipt's base64 (the same bytes).
+# The bytes the program's bridge carries for bench/print.py's 2 MiB receipt, as one
+# text: the address, a line break, the request with the receipt's base64. Timed back to
+# back, and after the pause bench/print.py makes before each print.
 BIG_MESSAGE = """
 const n = 2 * 1024 * 1024, bytes = new Uint8Array(n);
 for (let i = 0; i < n; i++) bytes[i] = (i * 151 + (i >> 8)) & 0xFF;
@@ -146,14 +150,18 @@ let binario = "";
 for (let i = 0; i < n; i += 0x8000) binario += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
 const texto = location.href + "\\n" + JSON.stringify({id: 1, cmd: "imprimir_termica",
   args: {impressora: %s, dados: btoa(binario)}});
-const tempos = [];
-for (let i = 0; i < %d + 2; i++) {
-  const t0 = performance.now();
-  await window.webkit.messageHandlers.x.postMessage(texto);
-  if (i >= 2) tempos.push(performance.now() - t0);
-}
-tempos.sort((a, b) => a - b);
-return [tempos[tempos.length >> 1], texto.length];
+const vezes = async (pausa) => {
+  const tempos = [];
+  for (let i = 0; i < %d + 2; i++) {
+    if (pausa) await new Promise(feito => setTimeout(feito, pausa));
+    const t0 = performance.now();
+    await window.webkit.messageHandlers.x.postMessage(texto);
+    if (i >= 2) tempos.push(performance.now() - t0);
+  }
+  tempos.sort((a, b) => a - b);
+  return tempos[tempos.length >> 1];
+};
+return [await vezes(0), await vezes(%d), texto.length];
 """
 
 
@@ -413,7 +421,7 @@ def bridge(h, build, runs, results):
                                               start_new_session=True))
             log.close()
             pages[key] = h.wait_report("carregou", timeout=PAINT_TIMEOUT, titulo=title)["pagina"]
-        figures = {"program": [], "floor": [], "floor_big": []}
+        figures = {"program": [], "floor": [], "floor_big": [], "floor_big_paused": []}
         for _ in range(runs):
             for key, call in (("program", CALL_PROGRAM), ("floor", CALL_FLOOR)):
                 median, p99, isolated = h.run_js(BRIDGE_LOOP % (call, BRIDGE_WARM_UP, BRIDGE_CALLS),
@@ -421,9 +429,11 @@ def bridge(h, build, runs, results):
                 if not isolated:
                     raise RuntimeError("the bridge page is not cross-origin isolated: timings would be in whole ms")
                 figures[key].append([median, p99])
-            median, length = h.run_js(BIG_MESSAGE % (json.dumps(PRINT_QUEUE), BIG_MESSAGES), page=pages["floor"],
-                                      timeout=600)
-            figures["floor_big"].append(median / 1000)
+            back_to_back, paused, length = h.run_js(
+                BIG_MESSAGE % (json.dumps(PRINT_QUEUE), BIG_MESSAGES, round(PRINT_PAUSE * 1000)), page=pages["floor"],
+                timeout=600)
+            figures["floor_big"].append(back_to_back / 1000)
+            figures["floor_big_paused"].append(paused / 1000)
             figures["big_length"] = length
         results["bridge"] = figures
     finally:
@@ -669,20 +679,23 @@ def build_table(inner, printing, download, size, runs):
     else:
         t.note(cap, "", "not measured: " + "; ".join(errors.get("bridge", ["?"]))[:200])
 
-    # Print: held to the engine's cost of carrying the request plus lp's whole job.
+    # Print: held to the engine's cost of carrying the request plus lp's whole job, both
+    # taken after the same pause as the program's print.
     cap = "2 MiB raw print"
     big = b.get("floor_big") if b else None
+    big_paused = b.get("floor_big_paused") if b else None
     if "error" in printing:
         t.note(cap, "", "not measured: " + " ".join(printing["error"])[:200])
     else:
-        message = statistics.median(big) if big else None
+        message = statistics.median(big_paused) if big_paused else None
         for field, floor_field, what in (("answer", "lp_answer", "until the caller has its answer"),
                                          ("arrival", "lp_arrival", "until the printer has the last byte")):
             program, lp = statistics.median(printing[field]), statistics.median(printing[floor_field])
             ratio = ratio_text(program, lp, "lp")
             goal, ok = "", None
             if message is not None:
-                ratio = f"{program / (message + lp):.2f}× (message + lp); " + ratio
+                ratio = (f"{program / (message + lp):.2f}× (message + lp); "
+                         f"{program / (statistics.median(big) + lp):.2f}× (back-to-back message + lp); " + ratio)
                 if field == "answer":
                     goal, ok = "≤ 1.2× (message + lp)", program <= 1.2 * (message + lp)
             t.add(f"{cap}, {what}", "program, from the page", printing[field], seconds, ratio, goal, ok)
@@ -692,7 +705,10 @@ def build_table(inner, printing, download, size, runs):
               ratio_text(bridge_only, message, "message"))
         t.add(cap, "program, peak added while printing", printing["peak_added"], lambda v: f"{v:.1f} MiB")
     if big:
-        t.add(cap, f"bare script message, the same {b.get('big_length', 0) / 1e6:.1f} MB text (floor)", big, seconds)
+        size = f"{b.get('big_length', 0) / 1e6:.1f} MB"
+        t.add(cap, f"bare script message, the same {size} text, after a {PRINT_PAUSE:g} s pause (floor)", big_paused,
+              seconds)
+        t.add(cap, f"bare script message, the same {size} text, back to back", big, seconds)
 
     # Download.
     cap = "200 MiB download"

@@ -14,6 +14,11 @@ way, the median over RUNS (after one run that is not counted) of:
 A third line times the same call with a printer name that is refused before anything
 is decoded: the cost of carrying the base64 text through the bridge alone.
 
+Each print and each call comes after a pause of PAUSE seconds, as receipts come at a
+shop's counter: now and then, not back to back. What the processes gave back to the
+system meanwhile is then taken again, as it would be; bench/compare.py times the bare
+2.8 MB script message after the same pause.
+
 Memory: the program's resident set once the page has loaded, and its peak while it
 prints (the peak is reset after the load); lp's own peak for the floor. The page's
 own process (WebKit's web process) is reported apart: it holds the page's copy of
@@ -35,6 +40,7 @@ HERE = Path(__file__).resolve().parent
 SOURCE = HERE.parent
 SIZE = 2 * 1024 * 1024
 QUEUE = "Caixa_TM-T20"
+PAUSE = 0.5
 
 PREPARE = """
 const resposta = await fetch("/bench/recibo.bin", {cache: "no-store"});
@@ -128,6 +134,7 @@ def main():
         floor_answer, floor_arrival, floor_peak = [], [], 0
         for run in range(runs + 1):
             count = len(cups.jobs(QUEUE)) + 1
+            time.sleep(PAUSE)
             started = time.time()
             t0 = time.perf_counter()
             done = subprocess.run(["/usr/bin/time", "-f", "%M", "lp", "-d", QUEUE, "-o", "raw", "-t", "Quorvane",
@@ -158,6 +165,7 @@ def main():
             app_answer, app_arrival = [], []
             for run in range(runs + 1):
                 count = len(cups.jobs(QUEUE)) + 1
+                time.sleep(PAUSE)
                 sent, started_ms, answer_ms = h.run_js(PRINT, timeout=120)
                 if sent != SIZE:
                     sys.exit(f"the program answered {sent}")
@@ -171,6 +179,7 @@ def main():
 
             bridge = []
             for run in range(runs + 1):
+                time.sleep(PAUSE)
                 outcome, answer_ms = h.run_js(BRIDGE_ONLY, timeout=120)
                 if outcome != "nome de impressora invalido":
                     sys.exit(f"the refused call gave {outcome!r}")
@@ -181,7 +190,7 @@ def main():
     def row(label, answer, arrival):
         print(f"{label:34} {statistics.median(answer) * 1000:8.1f} ms {statistics.median(arrival) * 1000:9.1f} ms")
 
-    print(f"2 MiB raw job to a private cupsd, median of {runs} runs")
+    print(f"2 MiB raw job to a private cupsd, median of {runs} runs, each after a {PAUSE} s pause")
     print(f"{'':34} {'answer':>11} {'arrival':>12}")
     row("lp -o raw FILE (floor)", floor_answer, floor_arrival)
     row("program, from the page", app_answer, app_arrival)
