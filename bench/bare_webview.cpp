@@ -4,14 +4,17 @@
 //   bare-webview [--program-rendering] URL
 //
 // With --program-rendering it first makes the program's rendering choice, with the
-// program's own code (probe of the display's GL, the rule, GTK's and WebKit's
+// program's own code (EGL's devices or the display's GL, the rule, GTK's and WebKit's
 // settings), and prints the choice on standard output as one line:
+//   rendering: software (EGL lists only software devices)
+// or, where GTK's display was asked, with its GL strings:
 //   rendering: software (llvmpipe (LLVM 15.0.6, 256 bits); Mesa/X.org)
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "shell/platform.hpp"
@@ -21,13 +24,21 @@ int main(int argc, char** argv) {
     const bool program_rendering = argc > 2 && std::strcmp(argv[1], "--program-rendering") == 0;
     const char* url = argv[argc - 1];
     if (argc < 2 || (argc > 2 && !program_rendering)) return 2;
+    // The program's choice is made in two steps, as the program makes it: before GTK
+    // starts when EGL lists only software devices, else from GTK's display.
+    std::optional<qv::rendering::Path> early;
+    if (program_rendering) early = qv::shell::set_up_rendering_before_toolkit(qv::platform::graphics_devices());
     gtk_init();
     WebKitSettings* settings = webkit_settings_new();
     if (program_rendering) {
-        const auto report = qv::platform::probe_graphics();
-        const auto path = qv::shell::set_up_rendering(report);
+        std::string seen = "EGL lists only software devices";
+        qv::rendering::Path path = early.value_or(qv::rendering::Path::software);
+        if (!early) {
+            const auto report = qv::platform::probe_graphics();
+            path = qv::shell::set_up_rendering(report);
+            seen = report.gl ? report.renderer + "; " + report.vendor : std::string("no GL");
+        }
         qv::shell::apply_rendering(settings, path);
-        const std::string seen = report.gl ? report.renderer + "; " + report.vendor : std::string("no GL");
         std::printf("rendering: %s (%s)\n", std::string(qv::rendering::path_name(path)).c_str(), seen.c_str());
         std::fflush(stdout);
     }

@@ -41,6 +41,23 @@ Path choose_path(const GraphicsReport& report) {
     return Path::hardware;
 }
 
+std::optional<Path> path_from_devices(const std::vector<std::string>& device_extensions) {
+    // Extension names are separated by blanks; a name is matched whole.
+    const auto has_extension = [](std::string_view list, std::string_view name) {
+        for (std::size_t start = 0; start < list.size();) {
+            const std::size_t end = std::min(list.find(' ', start), list.size());
+            if (list.substr(start, end - start) == name) return true;
+            start = end + 1;
+        }
+        return false;
+    };
+    if (device_extensions.empty()) return std::nullopt;
+    for (const auto& extensions : device_extensions) {
+        if (!has_extension(extensions, "EGL_MESA_device_software")) return std::nullopt;
+    }
+    return Path::software;
+}
+
 std::string_view path_name(Path path) { return path == Path::hardware ? "hardware" : "software"; }
 
 }  // namespace qv::rendering

@@ -66,8 +66,11 @@ Result<int> AppImpl::build_and_run() {
         for (auto& cmd : c->commands()) component_commands_.emplace(cmd.name, std::move(cmd));
     }
 
+    // Software GL is known before GTK starts where EGL lists only software devices; GTK
+    // then sets no GL up at all. Anywhere else GTK's display is asked once it is open.
+    const auto early_path = set_up_rendering_before_toolkit(platform::graphics_devices());
     if (!gtk_init_check()) return Error{"nao foi possivel abrir a tela (nenhum display disponivel)"};
-    rendering_path_ = set_up_rendering(platform::probe_graphics());
+    rendering_path_ = early_path ? *early_path : set_up_rendering(platform::probe_graphics());
     register_asset_scheme(config_);
     // The program's icons come with the binary; windows take them once their first
     // page has loaded (window_icon.hpp).

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/rendering_rule.hpp"
 #include "core/result.hpp"
@@ -40,5 +41,10 @@ std::filesystem::path printer_queue_folder(const std::filesystem::path& home);
 // there, and its renderer and vendor strings. Cheap enough for every start; no GL at
 // all comes back as a report without GL.
 rendering::GraphicsReport probe_graphics();
+
+// The graphics devices EGL knows, each as the list of its extensions, asked before the
+// toolkit opens its display and without loading any driver. nullopt where EGL cannot
+// list its devices.
+std::optional<std::vector<std::string>> graphics_devices();
 
 }  // namespace qv::platform

@@ -1,14 +1,18 @@
-// Linux: the GL of the display, asked through GDK, which sets its GL up while it opens
-// the display; asking adds little to that.
+// Linux: before GDK starts, the devices EGL lists (no driver is loaded for that); once
+// it has opened the display, the display's GL, asked through GDK, which sets its GL up
+// while it opens the display, so that asking adds little to that.
 //
 // X11's headers define Status as a macro, so the program's own headers come first.
 #include "shell/gobject_ptr.hpp"
 #include "shell/platform.hpp"
 
+#include <epoxy/egl.h>
 #include <epoxy/gl.h>
 #include <gtk/gtk.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #ifdef GDK_WINDOWING_X11
 #include <epoxy/glx.h>
@@ -48,6 +52,28 @@ rendering::GraphicsReport ask_context(GdkDisplay* display) {
 }
 
 }  // namespace
+
+std::optional<std::vector<std::string>> graphics_devices() {
+    if (!epoxy_has_egl() || !epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_EXT_device_enumeration") ||
+        !epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_EXT_device_query"))
+        return std::nullopt;
+    // Looked up by hand: libepoxy resolves extension functions against the current
+    // display, and there is none.
+    const auto query_devices = reinterpret_cast<PFNEGLQUERYDEVICESEXTPROC>(eglGetProcAddress("eglQueryDevicesEXT"));
+    const auto query_string =
+        reinterpret_cast<PFNEGLQUERYDEVICESTRINGEXTPROC>(eglGetProcAddress("eglQueryDeviceStringEXT"));
+    if (!query_devices || !query_string) return std::nullopt;
+    EGLint count = 0;
+    if (!query_devices(0, nullptr, &count) || count <= 0) return std::nullopt;
+    std::vector<EGLDeviceEXT> devices(static_cast<std::size_t>(count));
+    if (!query_devices(count, devices.data(), &count)) return std::nullopt;
+    std::vector<std::string> extensions;
+    for (EGLint i = 0; i < count; ++i) {
+        const char* text = query_string(devices[static_cast<std::size_t>(i)], EGL_EXTENSIONS);
+        extensions.emplace_back(text ? text : "");
+    }
+    return extensions;
+}
 
 rendering::GraphicsReport probe_graphics() {
     GdkDisplay* display = gdk_display_get_default();

@@ -4,6 +4,18 @@
 
 namespace qv::shell {
 
+std::optional<rendering::Path> set_up_rendering_before_toolkit(
+    const std::optional<std::vector<std::string>>& device_extensions) {
+    if (!device_extensions || rendering::path_from_devices(*device_extensions) != rendering::Path::software)
+        return std::nullopt;
+    // Nothing the user set is overwritten; with a GDK_DEBUG of their own, GTK sets its
+    // GL up as usual and draws without it all the same. No other thread reads the
+    // environment now: GLib's D-Bus worker and Mesa's threads only wait.
+    setenv("GDK_DEBUG", "gl-disable", 0);
+    setenv("GSK_RENDERER", "cairo", 0);
+    return rendering::Path::software;
+}
+
 rendering::Path set_up_rendering(const rendering::GraphicsReport& report) {
     const rendering::Path path = rendering::choose_path(report);
     if (path == rendering::Path::software) {

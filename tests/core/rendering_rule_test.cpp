@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -69,6 +71,31 @@ TEST(renderingPath, NothingToGoOnMeansSoftware) {
 TEST(renderingPath, SoftwareNamesMatchInAnyCase) {
     EXPECT_EQ(choose_path(GraphicsReport{true, "LLVMPIPE (LLVM 16.0.6, 256 bits)", "Mesa"}), Path::software);
     EXPECT_EQ(choose_path(GraphicsReport{true, "software rasterizer", "Mesa Project"}), Path::software);
+}
+
+// EGL's device list, before any driver is loaded: only a machine whose every device is
+// Mesa's software one is settled there; anything else is left to the GL strings.
+TEST(renderingPath, DevicesSettleOnlyAllSoftware) {
+    const std::string software = "EGL_MESA_device_software";
+    const std::string drm = "EGL_EXT_device_drm EGL_EXT_device_drm_render_node";
+    const struct {
+        const char* what;
+        std::vector<std::string> devices;
+        std::optional<Path> path;
+    } cases[] = {
+        {"Mesa's software device alone", {software}, Path::software},
+        {"two software devices", {software, "EGL_EXT_device_query " + software}, Path::software},
+        {"a graphics processor beside it", {drm, software}, std::nullopt},
+        {"NVIDIA's device", {"EGL_NV_device_cuda EGL_EXT_device_drm"}, std::nullopt},
+        {"no device listed", {}, std::nullopt},
+        {"a device without extensions", {""}, std::nullopt},
+        {"a name that only begins alike", {software + "_x"}, std::nullopt},
+        {"a name that only ends alike", {"X" + software}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(qv::rendering::path_from_devices(c.devices), c.path);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 """How the program draws. The harness's Xvfb offers only Mesa's software GL, so here
-the program must draw without GL: GTK's cairo renderer, and WebKit without accelerated
-compositing. Runs inside tests/harness/in-namespace."""
+the program must draw without GL: GTK's cairo renderer, GTK setting no GL up at all,
+and WebKit without accelerated compositing. Runs inside tests/harness/in-namespace."""
 
 import os
 import sys
@@ -36,6 +36,11 @@ def inherited(h, name):
     return values
 
 
+def mapped(pid, name):
+    """Whether a library whose file name holds `name` is mapped into process `pid`."""
+    return any(name in line for line in Path(f"/proc/{pid}/maps").read_text().splitlines())
+
+
 class RenderingTest(unittest.TestCase):
     def start(self, h, **env):
         h.env.update(env)
@@ -46,6 +51,9 @@ class RenderingTest(unittest.TestCase):
         with Harness() as h:
             self.start(h)
             self.assertEqual(inherited(h, "GSK_RENDERER"), {"cairo"})
+            # GTK was told before it started: it loaded no GLX to pick a visual with.
+            self.assertEqual(inherited(h, "GDK_DEBUG"), {"gl-disable"})
+            self.assertFalse(mapped(h.program.pid, "libGLX_mesa"))
             self.assertFalse(h.run_js(COMPOSITING))
             self.assertEqual(h.run_js("return await __QUORVANE__.invoke('versao_do_app', {})"),
                              os.environ.get("QV_VERSION", "0.1.7"))
@@ -56,6 +64,16 @@ class RenderingTest(unittest.TestCase):
             self.start(h, GSK_RENDERER="gl")
             self.assertEqual(inherited(h, "GSK_RENDERER"), {"gl"})
             # The engine's side is the program's choice alone.
+            self.assertFalse(h.run_js(COMPOSITING))
+            self.assertEqual(h.quit(), 0)
+
+    def test_a_gdk_debug_the_user_set_stays(self):
+        with Harness() as h:
+            # GTK then sets its GL up (through GLX, as asked) and draws without it.
+            self.start(h, GDK_DEBUG="gl-glx")
+            self.assertEqual(inherited(h, "GDK_DEBUG"), {"gl-glx"})
+            self.assertTrue(mapped(h.program.pid, "libGLX_mesa"))
+            self.assertEqual(inherited(h, "GSK_RENDERER"), {"cairo"})
             self.assertFalse(h.run_js(COMPOSITING))
             self.assertEqual(h.quit(), 0)
 
