@@ -32,7 +32,9 @@
     if (typeof pedido !== "string") {
       return;
     }
-    manipulador.postMessage([location.href + "\n" + pedido].concat(levados)).then(
+    // Without lifted texts the message is the text alone, the quickest kind to carry.
+    var texto = location.href + "\n" + pedido;
+    manipulador.postMessage(levados.length ? [texto].concat(levados) : texto).then(
       function (resposta) {
         if (typeof resposta === "string") {
           responder(resposta);

@@ -33,8 +33,9 @@ std::string text_of(JSCValue* value) {
     return data ? std::string(data, size) : std::string();
 }
 
-// The relay posts [address "\n" request, lifted text, ...]. No more items are read than
-// the decoder needs to see that a call carries too many.
+// The relay posts address "\n" request, alone or, with lifted texts, as the first item
+// of [text, lifted text, ...]. No more items are read than the decoder needs to see
+// that a call carries too many.
 struct RelayMessage {
     std::string text;
     std::vector<std::string> lifted;
