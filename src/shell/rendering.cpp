@@ -13,6 +13,9 @@ std::optional<rendering::Path> set_up_rendering_before_toolkit(
     // environment now: GLib's D-Bus worker and Mesa's threads only wait.
     setenv("GDK_DEBUG", "gl-disable", 0);
     setenv("GSK_RENDERER", "cairo", 0);
+    // WebKit's DMA-BUF renderer wants GTK's GL and, finding none, warns at every start
+    // that it turned acceleration off; it is off already. Shared memory carries the frames.
+    setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
     return rendering::Path::software;
 }
 

@@ -55,6 +55,8 @@ class RenderingTest(unittest.TestCase):
             self.assertEqual(inherited(h, "GDK_DEBUG"), {"gl-disable"})
             self.assertFalse(mapped(h.program.pid, "libGLX_mesa"))
             self.assertFalse(h.run_js(COMPOSITING))
+            # Nothing to say on a start that went as it should.
+            self.assertEqual(h.stderr(), "")
             self.assertEqual(h.run_js("return await __QUORVANE__.invoke('versao_do_app', {})"),
                              os.environ.get("QV_VERSION", "0.1.7"))
             self.assertEqual(h.quit(), 0)
