@@ -16,6 +16,12 @@ std::optional<rendering::Path> set_up_rendering_before_toolkit(
     // WebKit's DMA-BUF renderer wants GTK's GL and, finding none, warns at every start
     // that it turned acceleration off; it is off already. Shared memory carries the frames.
     setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
+    // Before its first web process, WebKit opens an EGL display of its own in this
+    // process only to ask it for the GPU's render node, loading the whole software
+    // driver (with LLVM: about 20 MiB) where the answer can only be "none". Naming a
+    // node that is no GPU answers it; the web processes need none without the
+    // DMA-BUF renderer.
+    setenv("WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null", 0);
     return rendering::Path::software;
 }
 

@@ -16,7 +16,9 @@ namespace qv::shell {
 // Before GTK starts, from the devices EGL lists (platform::graphics_devices): when
 // they mean software, GTK is also told to leave GL aside altogether (on an X display it
 // would otherwise load the whole software driver, twice, only to pick a visual), and so
-// is WebKit's DMA-BUF renderer, which would want GTK's GL; the path is settled. nullopt leaves the choice to set_up_rendering, after gtk_init.
+// is WebKit's DMA-BUF renderer, which would want GTK's GL, and WebKit is told there is
+// no render node to look for; the path is settled. nullopt leaves the choice to
+// set_up_rendering, after gtk_init.
 std::optional<rendering::Path> set_up_rendering_before_toolkit(
     const std::optional<std::vector<std::string>>& device_extensions);
 

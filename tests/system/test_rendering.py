@@ -54,6 +54,8 @@ class RenderingTest(unittest.TestCase):
             # GTK was told before it started: it loaded no GLX to pick a visual with.
             self.assertEqual(inherited(h, "GDK_DEBUG"), {"gl-disable"})
             self.assertFalse(mapped(h.program.pid, "libGLX_mesa"))
+            # Nor did WebKit load the software driver here to look for a render node.
+            self.assertFalse(mapped(h.program.pid, "libLLVM"))
             self.assertFalse(h.run_js(COMPOSITING))
             # Nothing to say on a start that went as it should.
             self.assertEqual(h.stderr(), "")
