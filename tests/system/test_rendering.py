@@ -13,6 +13,12 @@ from qvharness import Harness, descendants  # noqa: E402
 
 # WebKit answers this media query with whether it composites in hardware.
 COMPOSITING = 'return matchMedia("(-webkit-transform-3d)").matches'
+# A page still gets WebGL, drawn by the software driver in the web process.
+WEBGL_PIXEL = """const gl = document.createElement("canvas").getContext("webgl");
+if (!gl) return null;
+gl.clearColor(1, 0, 0, 1); gl.clear(gl.COLOR_BUFFER_BIT);
+const pixel = new Uint8Array(4); gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+return Array.from(pixel);"""
 
 
 def inherited(h, name):
@@ -56,6 +62,7 @@ class RenderingTest(unittest.TestCase):
             self.assertFalse(mapped(h.program.pid, "libGLX_mesa"))
             # Nor did WebKit load the software driver here to look for a render node.
             self.assertFalse(mapped(h.program.pid, "libLLVM"))
+            self.assertEqual(h.run_js(WEBGL_PIXEL), [255, 0, 0, 255])
             self.assertFalse(h.run_js(COMPOSITING))
             # Nothing to say on a start that went as it should.
             self.assertEqual(h.stderr(), "")
