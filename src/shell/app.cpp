@@ -196,6 +196,19 @@ void AppImpl::compile_content_rules(const std::string& rules, std::function<void
         new Ready(std::move(ready)));
 }
 
+void AppImpl::release_memory_when_idle() {
+    if (release_pending_) return;
+    release_pending_ = true;
+    g_idle_add_full(
+        G_PRIORITY_LOW,
+        +[](gpointer self) -> gboolean {
+            static_cast<AppImpl*>(self)->release_pending_ = false;
+            platform::release_free_memory();
+            return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
+}
+
 void AppImpl::route_call(Call& call) {
     if (auto it = component_commands_.find(call.command); it != component_commands_.end()) {
         it->second.run(*this, call);

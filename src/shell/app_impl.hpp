@@ -46,6 +46,9 @@ public:
     // Compiles content rules (the engine's content-blocker JSON) off the main thread;
     // `ready` gets the filter on the main thread, or is never called when they fail.
     void compile_content_rules(const std::string& rules, std::function<void(WebKitUserContentFilter*)> ready);
+    // Once nothing else is waiting to run, gives back the memory the process holds free:
+    // after a page load, most of what the start or the load needed for a moment.
+    void release_memory_when_idle();
 
     // Builds and runs: the exit status, or the error that stopped the build.
     Result<int> build_and_run();
@@ -69,6 +72,7 @@ private:
     GObjectPtr<WebKitUserContentFilterStore> filter_store_;
     std::vector<std::unique_ptr<WebWindow>> windows_;
     bool set_up_ = false;
+    bool release_pending_ = false;
     rendering::Path rendering_path_ = rendering::Path::hardware;
 };
 

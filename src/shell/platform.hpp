@@ -47,4 +47,8 @@ rendering::GraphicsReport probe_graphics();
 // list its devices.
 std::optional<std::vector<std::string>> graphics_devices();
 
+// Gives back to the system the memory that the process's allocator holds free (what a
+// page load's passing work left behind). Takes a few milliseconds at most.
+void release_free_memory();
+
 }  // namespace qv::platform

@@ -1,5 +1,6 @@
 // Linux: xdg-open is the system opener, data lives under the XDG data directory.
 #include <gio/gio.h>
+#include <malloc.h>
 
 #include <memory>
 
@@ -68,6 +69,12 @@ std::filesystem::path printer_queue_folder(const std::filesystem::path& home) {
     // Queue applications are a macOS idea; the same place is searched here so that
     // both builds follow one rule.
     return home / "Library/Printers";
+}
+
+void release_free_memory() {
+    // glibc keeps freed blocks for reuse and returns only the top of the main heap on
+    // its own; this returns the free pages of every arena.
+    (void)malloc_trim(0);
 }
 
 }  // namespace qv::platform

@@ -354,6 +354,7 @@ void WebWindow::focus() {
 }
 
 void WebWindow::on_load_changed(WebKitLoadEvent event) {
+    if (event == WEBKIT_LOAD_FINISHED) app_.release_memory_when_idle();
     if (event != WEBKIT_LOAD_COMMITTED || !view_) return;
     const char* uri = webkit_web_view_get_uri(view_);
     committed_uri_ = uri ? uri : "";
