@@ -13,6 +13,7 @@ import socket
 import ssl
 import subprocess
 import sys
+import threading
 import unittest
 from pathlib import Path
 
@@ -61,6 +62,22 @@ class StandInTest(unittest.TestCase):
         self.addCleanup(connection.close)
         connection.request("GET", path, headers=headers or {})
         return connection.getresponse()
+
+    def test_a_command_whose_poll_was_lost_goes_to_the_next_poll(self):
+        # A page polls again only after reporting, or when its poll failed: a command
+        # still without its result was never run there.
+        answers = []
+        runner = threading.Thread(target=lambda: answers.append(self.service.run_js("return 1", page="p1")))
+        runner.start()
+        sent = [json.loads(self.get("/__qv/comando?pagina=p1").read())["id"] for _ in range(2)]
+        self.assertEqual(sent[0], sent[1])
+        connection = http.client.HTTPSConnection(names.SERVICE, 443, context=self.tls, timeout=30)
+        self.addCleanup(connection.close)
+        connection.request("POST", "/__qv/relatorio", json.dumps(
+            {"tipo": "resultado", "pagina": "p1", "id": sent[0], "ok": True, "valor": 7}))
+        self.assertEqual(connection.getresponse().status, 204)
+        runner.join(30)
+        self.assertEqual(answers, [7])
 
     def test_downloads_have_the_size_status_and_bytes_set(self):
         cases = [

@@ -223,6 +223,10 @@ class StandIn:
         self._reports = []  # [report, consumed]
         self._results = {}
         self._commands = []  # {"id", "codigo", "pagina"}
+        # The command each page was last sent, until its result arrives. A page polls
+        # again only once it has reported, or when its poll failed; a poll while a
+        # command is still out means that command never reached the page.
+        self._delivered = {}
         self._current_page = None
         self._ids = itertools.count(1)
         self._stopping = threading.Event()
@@ -407,6 +411,8 @@ class StandIn:
                 self._wait_for(lambda: command["id"] in self._results, timeout,
                                f"no answer from page {target} to {code!r}")
             except TimeoutError as error:
+                if self._delivered.get(target) is command:
+                    del self._delivered[target]
                 if command in self._commands:
                     self._commands.remove(command)
                     raise TimeoutError(f"{error}: the page never took the code") from None
@@ -581,6 +587,9 @@ class StandIn:
             with self._lock:
                 if report.get("tipo") == "resultado":
                     self._results[report.get("id")] = report
+                    sent = self._delivered.get(report.get("pagina"))
+                    if sent and sent["id"] == report.get("id"):
+                        del self._delivered[report.get("pagina")]
                 else:
                     self._reports.append([report, False])
                     if report.get("tipo") == "carregou" and report.get("topo", True):
@@ -591,6 +600,12 @@ class StandIn:
             page = parse_qs(url.query).get("pagina", [None])[0]
             deadline = time.monotonic() + 15
             with self._lock:
+                # The page's poll that carried it was cancelled after the command had
+                # left (a navigation the page started and the program refused cancels
+                # the page's requests): it goes again.
+                lost = self._delivered.pop(page, None)
+                if lost:
+                    self._commands.insert(0, lost)
                 while True:
                     command = next((c for c in self._commands if c["pagina"] == page), None)
                     left = deadline - time.monotonic()
@@ -603,6 +618,7 @@ class StandIn:
                     self._lock.wait(min(left, 0.25))
                 if command:
                     self._commands.remove(command)
+                    self._delivered[page] = command
             if command is None:
                 return self._send(handler, 204, b"")
             return self._send(handler, 200, json.dumps(command).encode(), "application/json")
