@@ -398,19 +398,18 @@ constexpr std::array<bool, 128> make_forbidden_domain() {
 }
 constexpr auto forbidden_domain_table = make_forbidden_domain();
 
-// The common case in one pass: an ASCII name without A-labels is only lower-cased,
-// and fails if it holds a forbidden code point.
+// An all-ASCII name is only lower-cased, whatever UTS #46 would say of its A-labels
+// (web compatibility: names such as xn--8i7caa.example are in use), and fails only
+// when it is empty or holds a forbidden code point. One pass, for the common case.
 Fast ascii_fast_path(std::string_view domain, std::string& out) {
     const std::size_t start = out.size();
     out.resize(start + domain.size());
     char* dst = out.data() + start;
-    bool label_start = true, forbidden = domain.empty();
+    bool forbidden = domain.empty();
     for (std::size_t i = 0; i < domain.size(); ++i) {
         const auto b = static_cast<unsigned char>(domain[i]);
         if (b >= 0x80) break;
-        if (label_start && (b | 0x20) == 'x' && starts_with_xn(domain.substr(i))) break;
         forbidden |= forbidden_domain_table[b];
-        label_start = b == '.';
         dst[i] = ascii_lower_table[b];
         if (i + 1 == domain.size()) return forbidden ? Fast::failed : Fast::done;
     }

@@ -9,6 +9,9 @@
 // failing case is printed with its details, and so is a case that does not have the
 // published shape (it counts as failed; the run goes on); the last line is
 // "N passed, M failed", and the exit status is non-zero on any failure.
+//
+// A case of a later FILE replaces the cases of earlier ones with the same kind, input
+// and base: newer data of the standard goes after an older copy.
 
 #include "core/url.hpp"
 
@@ -18,6 +21,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -228,30 +232,55 @@ void run_host_case(const json& c, Tally& tally) {
     std::cout << "FAIL host input " << quoted(input) << "\n" << text;
 }
 
-bool run_file(const std::string& path, Tally& total) {
+struct LoadedFile {
+    std::string path;
+    json cases;  // an array
+};
+
+std::optional<LoadedFile> load_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         std::cout << "cannot read " << path << "\n";
-        return false;
+        return std::nullopt;
     }
     std::stringstream content;
     content << in.rdbuf();
-    json cases;
+    LoadedFile file{path, {}};
     try {
-        cases = json::parse(replace_lone_surrogates(content.str()));
+        file.cases = json::parse(replace_lone_surrogates(content.str()));
     } catch (const json::exception& e) {
         std::cout << "cannot parse " << path << ": " << e.what() << "\n";
-        return false;
+        return std::nullopt;
     }
-    if (!cases.is_array()) {
+    if (!file.cases.is_array()) {
         std::cout << "cannot read " << path << ": not an array of cases\n";
-        return false;
+        return std::nullopt;
     }
+    return file;
+}
+
+// What makes two cases the same question: their kind, input and base.
+std::optional<std::string> case_key(const json& c) {
+    if (!c.is_object() || !c.contains("input") || !c["input"].is_string()) return std::nullopt;
+    const bool host_case = c.contains("output");
+    std::string key = host_case ? "host\n" : "parse\n";
+    key += c["input"].get<std::string>();
+    if (!host_case && c.contains("base") && c["base"].is_string()) key += "\n" + c["base"].get<std::string>();
+    return key;
+}
+
+void run_file(const LoadedFile& file, const std::map<std::string, std::size_t>& last_file_of, std::size_t file_index,
+              Tally& total) {
     Tally tally;
+    int superseded = 0;
     std::size_t index = 0;
-    for (const auto& c : cases) {
+    for (const auto& c : file.cases) {
         ++index;
         if (!c.is_object()) continue;  // comments
+        if (const auto key = case_key(c); key && last_file_of.at(*key) != file_index) {
+            ++superseded;
+            continue;
+        }
         const bool host_case = c.contains("output");
         if (const auto why = host_case ? malformed_host_case(c) : malformed_parsing_case(c)) {
             ++tally.failed;
@@ -263,25 +292,38 @@ bool run_file(const std::string& path, Tally& total) {
         else
             run_parsing_case(c, tally);
     }
-    std::cout << path << ": " << tally.passed << " passed, " << tally.failed << " failed";
+    std::cout << file.path << ": " << tally.passed << " passed, " << tally.failed << " failed";
     if (tally.known > 0) std::cout << ", " << tally.known << " known differences (listed above)";
+    if (superseded > 0) std::cout << ", " << superseded << " replaced by a later file";
     std::cout << "\n";
     total.passed += tally.passed;
     total.failed += tally.failed;
     total.known += tally.known;
-    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> files;
-    for (int i = 1; i < argc; ++i) files.emplace_back(argv[i]);
-    if (files.empty()) files.emplace_back(QV_CONFORMANCE_DIR "/urltestdata.json");
+    std::vector<std::string> paths;
+    for (int i = 1; i < argc; ++i) paths.emplace_back(argv[i]);
+    if (paths.empty()) paths.emplace_back(QV_CONFORMANCE_DIR "/urltestdata.json");
 
-    Tally total;
     bool readable = true;
-    for (const auto& f : files) readable = run_file(f, total) && readable;
+    std::vector<LoadedFile> files;
+    for (const auto& p : paths) {
+        if (auto f = load_file(p))
+            files.push_back(std::move(*f));
+        else
+            readable = false;
+    }
+    std::map<std::string, std::size_t> last_file_of;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        for (const auto& c : files[i].cases) {
+            if (const auto key = case_key(c)) last_file_of[*key] = i;
+        }
+    }
+    Tally total;
+    for (std::size_t i = 0; i < files.size(); ++i) run_file(files[i], last_file_of, i, total);
     std::cout << total.passed << " passed, " << total.failed << " failed" << std::endl;
     return readable && total.failed == 0 ? 0 : 1;
 }
