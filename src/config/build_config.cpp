@@ -17,6 +17,8 @@ extern const unsigned char bridge_page_js[];
 extern const std::size_t bridge_page_js_size;
 extern const unsigned char bridge_relay_js[];
 extern const std::size_t bridge_relay_js_size;
+extern const unsigned char request_source_js[];
+extern const std::size_t request_source_js_size;
 extern const unsigned char window_icon_rgba[];
 extern const std::size_t window_icon_rgba_size;
 extern const unsigned char splash_html_br[];
@@ -108,5 +110,8 @@ std::string_view script_update_watcher() {
 std::string_view script_link_opener() { return text_of(embedded::link_opener_js, embedded::link_opener_js_size); }
 std::string_view script_bridge_page() { return text_of(embedded::bridge_page_js, embedded::bridge_page_js_size); }
 std::string_view script_bridge_relay() { return text_of(embedded::bridge_relay_js, embedded::bridge_relay_js_size); }
+std::string_view script_request_source() {
+    return text_of(embedded::request_source_js, embedded::request_source_js_size);
+}
 
 }  // namespace qv::config

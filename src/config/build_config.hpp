@@ -74,5 +74,6 @@ std::string_view script_update_watcher();  // update watcher
 std::string_view script_link_opener();     // the link-opener component's click script
 std::string_view script_bridge_page();     // the bridge global in the page's world
 std::string_view script_bridge_relay();    // the relay in the bridge's isolated world
+std::string_view script_request_source();  // who asked: the links the top document followed, and its focus
 
 }  // namespace qv::config

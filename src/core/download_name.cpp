@@ -1,5 +1,7 @@
 #include "core/download_name.hpp"
 
+#include <glib.h>
+
 #include <array>
 
 #include "core/text.hpp"
@@ -9,6 +11,20 @@ namespace qv::downloads {
 namespace {
 
 constexpr std::size_t max_bytes = 200;
+
+constexpr std::string_view partial_suffix = ".baixando";
+
+// What the desktop runs rather than shows when such a file is opened (by its
+// extension, in lower case).
+constexpr std::array<std::string_view, 41> code_extensions = {
+    "desktop", "sh",      "bash",       "zsh",         "csh", "ksh", "fish", "command", "run",      "bin", "py",
+    "pyw",     "pl",      "rb",         "php",         "js",  "mjs", "jar",  "jnlp",    "appimage", "deb", "rpm",
+    "snap",    "flatpak", "flatpakref", "flatpakrepo", "exe", "msi", "bat",  "cmd",     "com",      "scr", "ps1",
+    "vbs",     "vbe",     "wsf",        "hta",         "lnk", "apk", "dmg",  "pkg",
+};
+
+// Invisible characters that change how the rest of a name reads.
+bool is_format(char32_t c) { return g_unichar_type(static_cast<gunichar>(c)) == G_UNICODE_FORMAT; }
 
 // Compound extensions that belong together: "dados (1).tar.gz", not "dados.tar (1).gz".
 constexpr std::array<std::string_view, 5> compound = {".tar.gz", ".tar.bz2", ".tar.xz", ".tar.zst", ".tar.lz"};
@@ -41,7 +57,8 @@ std::string clean_file_name(std::string_view suggested) {
     std::string kept;
     for (std::size_t i = 0; i < last.size();) {
         const std::size_t from = i;
-        if (!text::is_control(utf8::next(last, i))) kept.append(last.substr(from, i - from));
+        const char32_t c = utf8::next(last, i);
+        if (!text::is_control(c) && !is_format(c)) kept.append(last.substr(from, i - from));
     }
     std::string name(text::trim(kept));
     // Trailing dots and blanks make names that other systems cannot open.
@@ -72,6 +89,22 @@ std::string numbered(std::string_view name, unsigned n) {
     return out;
 }
 
-std::string partial_name(std::string_view name, unsigned n) { return numbered(name, n) + ".baixando"; }
+std::string partial_name(std::string_view name, unsigned n) { return numbered(name, n) + std::string(partial_suffix); }
+
+bool is_partial_name(std::string_view file_name) {
+    return file_name.size() > partial_suffix.size() &&
+           file_name.substr(file_name.size() - partial_suffix.size()) == partial_suffix;
+}
+
+bool runs_code_when_opened(std::string_view file_name) {
+    const auto dot = file_name.rfind('.');
+    if (dot == std::string_view::npos) return false;
+    std::string extension;
+    for (char c : file_name.substr(dot + 1)) extension += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+    for (auto e : code_extensions) {
+        if (extension == e) return true;
+    }
+    return false;
+}
 
 }  // namespace qv::downloads

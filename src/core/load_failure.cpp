@@ -98,12 +98,4 @@ std::string page_address(Reason reason, std::string_view wanted, unsigned attemp
     return out;
 }
 
-std::optional<std::string> wanted_address(const Url& address) {
-    if (address.scheme() != asset_scheme || address.pathname() != page_path) return std::nullopt;
-    for (auto& [name, value] : parse_form_urlencoded(address.query().value_or(""))) {
-        if (name == "endereco") return std::move(value);
-    }
-    return std::nullopt;
-}
-
 }  // namespace qv::load_failure

@@ -33,9 +33,6 @@ Reason classify(std::string_view domain, int code, bool network_available);
 // attempts in a row have failed (the page waits longer after each).
 std::string page_address(Reason reason, std::string_view wanted, unsigned attempt);
 
-// The wanted address, when `address` is the program's failure page.
-std::optional<std::string> wanted_address(const Url& address);
-
 // A page process that ends this soon after the last one is not reloaded again: the
 // window shows the program's page instead of looping.
 inline constexpr std::chrono::seconds crash_window{30};

@@ -59,26 +59,7 @@ bool stays_in_window(const Url& url, std::string_view service_host) {
     return !has_external_marker(url);
 }
 
-Verdict judge(const Url& url, std::string_view service_host, bool user_gesture) {
-    if (stays_in_window(url, service_host)) return Verdict::stay;
-    if (is_web(url) && !belongs_to_service(url, service_host)) return Verdict::stay_in_frame;
-    // Service links marked for the browser, mail, telephone and other applications.
-    return user_gesture ? Verdict::open_outside : Verdict::drop;
-}
-
-Verdict judge_new_window(const Url& url, std::string_view, bool user_gesture) {
-    if (!user_gesture || !is_web(url) || !url.has_host() || is_internal_host(url)) return Verdict::drop;
-    return Verdict::open_outside;
-}
-
-bool accepts_download(const Url& url, std::string_view service_host) {
-    const std::string_view scheme = url.scheme();
-    if (scheme == "data" || scheme == asset_scheme) return true;
-    if (scheme == "blob") {
-        // A blob's address carries the origin that made it.
-        const auto inner = Url::parse(url.pathname());
-        return inner && is_web(*inner) && accepts_download(*inner, service_host);
-    }
+bool loads_as_top_document(const Url& url, std::string_view service_host) {
     return is_web(url) && (is_internal_host(url) || belongs_to_service(url, service_host));
 }
 
@@ -88,12 +69,13 @@ std::string top_level_block_rules(std::string_view service_host) {
                R"(,"resource-type":["document"],"load-context":["top-frame"]},"action":{"type":")" +
                std::string(action) + "\"}}";
     };
-    // Serialised web addresses always have "/" or ":port" right after the host, so the
-    // character after it tells a host from a longer one that merely begins the same way.
     std::string rules = "[" + rule("^https?://", "block");
+    // In a serialised web address the host follows "//" and a user name and password
+    // ending in the only "@" before the path (an "@" inside them is escaped); after the
+    // host come at most a port and then the path's "/". Anything else is another host.
     for (const std::string& host :
-         {"([^/?#@]*\\.)?" + escaped_host(service_host), std::string("localhost"), std::string("127\\.0\\.0\\.1")}) {
-        rules += "," + rule("^https?://([^/?#]*@)?" + host + "[:/]", "ignore-previous-rules");
+         {"([^/?#@:]*\\.)?" + escaped_host(service_host), std::string("localhost"), std::string("127\\.0\\.0\\.1")}) {
+        rules += "," + rule("^https?://([^/?#@]*@)?" + host + "(:[0-9]+)?/", "ignore-previous-rules");
     }
     return rules + "]";
 }

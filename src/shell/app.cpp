@@ -1,6 +1,8 @@
 #include <cstdio>
 
 #include "shell/app_impl.hpp"
+#include "shell/blocking_job.hpp"
+#include "shell/download_file.hpp"
 #include "shell/platform.hpp"
 #include "shell/rendering.hpp"
 #include "shell/web_session.hpp"
@@ -106,6 +108,7 @@ int AppImpl::on_command_line(GApplicationCommandLine* cl) {
                 return 101;
             }
         }
+        remove_leftover_downloads();
         return 0;
     }
     // A second start: hand its arguments and folder to the program's handler.
@@ -118,13 +121,26 @@ int AppImpl::on_command_line(GApplicationCommandLine* cl) {
     return 0;
 }
 
+void AppImpl::remove_leftover_downloads() {
+    // Half-written files of a run that ended while saving: nobody else removes them.
+    const auto started = std::filesystem::file_time_type::clock::now();
+    run_blocking<unsigned>(
+        [folder = platform::downloads_folder(), started] { return remove_leftover_partials(folder, started); },
+        // A folder that cannot be read now is tidied at a later start; nothing to tell.
+        [](Result<unsigned>) {});
+}
+
 void AppImpl::install_actions() {
     GActionMap* map = G_ACTION_MAP(gapp_.get());
+    // Quitting closes the windows as their close buttons do: each page may ask first.
+    // The program ends with its last window.
     auto quit = GObjectPtr<GSimpleAction>::adopt(g_simple_action_new("quit", nullptr));
-    g_signal_connect(quit.get(), "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer app) {
-                         g_application_quit(G_APPLICATION(app));
+    g_signal_connect(quit.get(), "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer self) {
+                         for (auto& w : static_cast<AppImpl*>(self)->windows_) {
+                             if (!w->closed()) w->request_close();
+                         }
                      }),
-                     gapp_.get());
+                     this);
     g_action_map_add_action(map, G_ACTION(quit.get()));
 
     auto about = GObjectPtr<GSimpleAction>::adopt(g_simple_action_new("about", nullptr));
@@ -191,7 +207,7 @@ void AppImpl::compile_content_rules(const std::string& rules, std::function<void
             std::unique_ptr<Ready> ready(static_cast<Ready*>(data));
             const UnrefPtr<WebKitUserContentFilter, webkit_user_content_filter_unref> filter(
                 webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, nullptr));
-            if (filter) (*ready)(filter.get());
+            (*ready)(filter.get());
         },
         new Ready(std::move(ready)));
 }

@@ -44,7 +44,7 @@ public:
     WebKitNetworkSession* network_session();
     rendering::Path rendering_path() const { return rendering_path_; }
     // Compiles content rules (the engine's content-blocker JSON) off the main thread;
-    // `ready` gets the filter on the main thread, or is never called when they fail.
+    // `ready` gets the filter on the main thread, or null when they could not be made.
     void compile_content_rules(const std::string& rules, std::function<void(WebKitUserContentFilter*)> ready);
     // Once nothing else is waiting to run, gives back the memory the process holds free:
     // after a page load, most of what the start or the load needed for a moment.
@@ -56,6 +56,7 @@ public:
 private:
     int on_command_line(GApplicationCommandLine* cl);
     void install_actions();
+    void remove_leftover_downloads();
 
     const config::BuildConfig& config_;
     std::vector<std::unique_ptr<Component>> components_;

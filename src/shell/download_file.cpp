@@ -113,6 +113,24 @@ Result<std::filesystem::path> settle_download(const std::filesystem::path& parti
     return Error{os_error_text(EEXIST)};
 }
 
+Result<unsigned> remove_leftover_partials(const std::filesystem::path& folder,
+                                          std::filesystem::file_time_type started) {
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder, error);
+    if (error == std::errc::no_such_file_or_directory) return 0u;
+    if (error) return Error{os_error_text(error.value())};
+    unsigned removed = 0;
+    for (const auto& entry : entries) {
+        // Only regular files of the program's naming; a link is never followed.
+        if (!entry.is_regular_file(error) || entry.is_symlink(error)) continue;
+        if (!downloads::is_partial_name(entry.path().filename().string())) continue;
+        const auto written = entry.last_write_time(error);
+        if (error || written >= started) continue;
+        if (::unlink(entry.path().c_str()) == 0) ++removed;
+    }
+    return removed;
+}
+
 void save_download(WebKitDownload* download, std::filesystem::path folder, DownloadDone done) {
     auto* task = new Task{GObjectPtr<WebKitDownload>::share(download), std::move(folder), std::move(done), {}, {}};
     g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), task);

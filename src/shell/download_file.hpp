@@ -28,4 +28,9 @@ Result<std::filesystem::path> settle_download(const std::filesystem::path& parti
 // Makes an empty file with the first free partial name for `name` in `folder`.
 Result<std::filesystem::path> reserve_partial(const std::filesystem::path& folder, const std::string& name);
 
+// Removes the partial files that a run which ended while saving left in `folder`: those
+// last written before `started`, the start of this run (the program's one instance, so
+// no other run is saving). Gives how many went; a missing folder has none.
+Result<unsigned> remove_leftover_partials(const std::filesystem::path& folder, std::filesystem::file_time_type started);
+
 }  // namespace qv::shell

@@ -13,8 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "config/build_config.hpp"
-#include "core/navigation_rule.hpp"
 #include "core/result.hpp"
+#include "core/trust_rule.hpp"
 #include "core/url.hpp"
 
 namespace qv::shell {
@@ -50,15 +50,11 @@ using SetupStep = std::function<Status(App&)>;
 // Called in the running instance when the program is started again.
 using SecondStartHandler = std::function<void(App&, const std::vector<std::string>& args, const std::string& cwd)>;
 
-// A navigation that a page of the window asks for. Which frame asks is not known
-// when it is decided (the engine does not say); new windows are asked for apart.
-struct Navigation {
-    Url url;
-    bool user_gesture = false;  // the user clicked or typed for it
-    bool new_window = false;
-};
-using NavigationVerdict = navigation::Verdict;
-using NavigationHandler = std::function<NavigationVerdict(const Navigation&)>;
+// Decides each navigation, new-window request, download and permission request of a
+// window's pages, from the facts the shell gathers (core/trust_rule.hpp).
+using TrustDecision = std::function<trust::Answer(const trust::Request&)>;
+// What a page showing this address is when it asks for something itself.
+using PageSource = std::function<trust::Source(const Url&)>;
 
 struct WindowOptions {
     std::string label;
@@ -68,13 +64,12 @@ struct WindowOptions {
     std::string title;
     double width = 800, height = 600;
     double min_width = 0, min_height = 0;
-    // Every navigation is put to it; without one everything stays.
-    NavigationHandler navigation_handler;
+    // Every request of the window's pages is put to it; without one nothing is allowed.
+    TrustDecision decide;
+    PageSource page_source;
     // Content rules (the engine's content-blocker JSON) that stop a top-level load
-    // before any request: a load they stop goes to the system's opener instead.
+    // before any request; such a load is then decided again as the top document's.
     std::string top_level_block_rules;
-    // Whether a file that a page hands over from this address may be saved.
-    std::function<bool(const Url&)> download_filter;
     std::string user_agent;
     // Run at document start in every top-level document, in this order.
     std::vector<std::string> init_scripts;
@@ -86,6 +81,8 @@ public:
     [[nodiscard]] virtual const std::string& label() const = 0;
     virtual void navigate(const Url& url) = 0;
     virtual void focus() = 0;
+    // Closes the window once its page has agreed (a page may ask the user first).
+    virtual void request_close() = 0;
     // The address of the document shown now.
     [[nodiscard]] virtual std::string current_address() const = 0;
 };

@@ -32,6 +32,11 @@ GObjectPtr<WebKitNetworkSession> make_network_session(std::string_view identifie
     if (!data_dir) return GObjectPtr<WebKitNetworkSession>::share(webkit_network_session_get_default());
     const std::filesystem::path web_data = data_dir.value() / "webkit";
     const std::filesystem::path cache = std::filesystem::path(g_get_user_cache_dir()) / std::string(identifier);
+    // The cache holds the panel's answers (customers' data): the user's alone, like the
+    // cookies. Made so before the engine writes into it, and closed up if it was not;
+    // where that cannot be done nothing is cached.
+    if (!private_folder(cache))
+        webkit_web_context_set_cache_model(webkit_web_context_get_default(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     auto session = GObjectPtr<WebKitNetworkSession>::adopt(webkit_network_session_new(web_data.c_str(), cache.c_str()));
 
     const std::filesystem::path cookies = web_data / "cookies.sqlite";

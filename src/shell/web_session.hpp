@@ -13,7 +13,8 @@
 namespace qv::shell {
 
 // Cookies with an expiry are stored in a SQLite file that only the user can read
-// (they are logins); session cookies end with the program. Without a data directory
+// (they are logins); session cookies end with the program. The HTTP cache folder is the
+// user's alone too. Without a data directory
 // the engine's default session (memory only) serves.
 GObjectPtr<WebKitNetworkSession> make_network_session(std::string_view identifier,
                                                       const Result<std::filesystem::path>& data_dir);

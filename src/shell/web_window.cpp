@@ -1,28 +1,37 @@
 #include "shell/web_window.hpp"
 
+#include "core/download_name.hpp"
 #include "core/zoom.hpp"
 #include "shell/download_file.hpp"
+#include "shell/leave_page_dialog.hpp"
 #include "shell/platform.hpp"
 #include "shell/rendering.hpp"
 #include "shell/window_icon.hpp"
 
 namespace qv::shell {
+namespace {
 
-// What late callbacks hold of the window: null once the window is gone.
-struct WebWindow::Handle {
-    WebWindow* window = nullptr;
-};
+// How long a page may take to answer whether it may close (a page whose process hangs
+// answers never): after that the window closes anyway.
+constexpr guint close_answer_seconds = 5;
+
+bool is_failure_page(const Url& url) {
+    return url.scheme() == asset_scheme && url.pathname() == load_failure::page_path;
+}
+
+}  // namespace
 
 WebWindow::WebWindow(AppImpl& app, WindowOptions options)
     : app_(app),
       options_(std::move(options)),
+      sources_(options_.page_source ? options_.page_source : [](const Url&) { return trust::Source::foreign_page; }),
       bridge_(app, options_.label, committed_uri_),
-      handle_(std::make_shared<Handle>()) {
-    handle_->window = this;
+      alive_(std::make_shared<Alive>()) {
+    alive_->window = this;
 }
 
 WebWindow::~WebWindow() {
-    handle_->window = nullptr;
+    alive_->window = nullptr;
     close();
 }
 
@@ -39,6 +48,7 @@ Status WebWindow::build() {
 
     // The shell's own scripts come first, so the page scripts find the bridge.
     if (config.global_bridge) bridge_.install(ucm);
+    add_document_start_script(ucm, config::script_request_source(), bridge_world);
     for (const auto& name : {std::string(single_instance_component_name), std::string(deep_link_component_name),
                              std::string(link_opener_component_name)}) {
         if (Component* c = app_.component(name)) {
@@ -54,21 +64,116 @@ Status WebWindow::build() {
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", app_.network_session(),
                                          "user-content-manager", ucm, "settings", settings.get(), nullptr));
     if (!view_) return Error{"nao foi possivel criar a visao web"};
+    connect_view_signals();
 
-    g_signal_connect(
-        view_, "decide-policy",
-        G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* d, WebKitPolicyDecisionType t, gpointer self) -> gboolean {
-            return static_cast<WebWindow*>(self)->on_decide_policy(d, t);
-        }),
-        this);
+    if (options_.top_level_block_rules.empty()) {
+        rules_ = Rules::ready;
+    } else {
+        std::weak_ptr<Alive> alive = alive_;
+        app_.compile_content_rules(options_.top_level_block_rules, [alive](WebKitUserContentFilter* filter) {
+            auto a = alive.lock();
+            if (!a || !a->window) return;
+            WebWindow* w = a->window;
+            if (filter) {
+                webkit_user_content_manager_add_filter(webkit_web_view_get_user_content_manager(w->view_), filter);
+                w->rules_ = Rules::ready;
+            } else {
+                w->rules_ = Rules::failed;
+            }
+            w->on_rules_settled();
+        });
+    }
+
+    window_ = GTK_WINDOW(gtk_window_new());
+    gtk_window_set_title(window_, options_.title.c_str());
+    build_chrome(GTK_WIDGET(view_));
+    set_icon_after_first_load(window_, view_, std::string(config.identifier));
+
+    g_signal_connect(window_, "destroy",
+                     G_CALLBACK(+[](GtkWidget*, gpointer self) { static_cast<WebWindow*>(self)->on_destroyed(); }),
+                     this);
+    // The close button asks the page first, as quitting does.
+    g_signal_connect(window_, "close-request", G_CALLBACK(+[](GtkWindow*, gpointer self) -> gboolean {
+                         static_cast<WebWindow*>(self)->request_close();
+                         return TRUE;
+                     }),
+                     this);
+
+    const std::string start = options_.start_url
+                                  ? options_.start_url->href()
+                                  : std::string(asset_scheme) + "://" + asset_host + "/" + options_.start_embedded_path;
+    // The first load starts once the setup step is over, so that a navigation asked
+    // for meanwhile (a start-up link) replaces the start address instead of racing it.
+    pending_start_ = start;
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        +[](gpointer alive) -> gboolean {
+            WebWindow* w = (*static_cast<std::shared_ptr<Alive>*>(alive))->window;
+            if (!w) return G_SOURCE_REMOVE;
+            if (w->pending_start_) w->load(*std::exchange(w->pending_start_, std::nullopt));
+            // Shown once the load is under way: WebKit starts its processes while GTK
+            // realises the window, instead of after it.
+            gtk_window_present(w->window_);
+            return G_SOURCE_REMOVE;
+        },
+        new std::shared_ptr<Alive>(alive_), [](gpointer p) { delete static_cast<std::shared_ptr<Alive>*>(p); });
+    return ok_status();
+}
+
+void WebWindow::connect_view_signals() {
+    g_signal_connect(view_, "decide-policy",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* d, WebKitPolicyDecisionType type,
+                                    gpointer self) -> gboolean {
+                         auto* w = static_cast<WebWindow*>(self);
+                         if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
+                             return w->on_response(WEBKIT_RESPONSE_POLICY_DECISION(d));
+                         WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+                             WEBKIT_NAVIGATION_POLICY_DECISION(d));
+                         w->judge(action,
+                                  type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ? trust::Kind::new_window
+                                                                                        : trust::Kind::navigation,
+                                  GObjectPtr<WebKitPolicyDecision>::share(d));
+                         return TRUE;
+                     }),
+                     this);
     // Script-opened windows (window.open) come here without a policy decision.
     g_signal_connect(view_, "create",
                      G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action, gpointer self) -> GtkWidget* {
-                         auto* w = static_cast<WebWindow*>(self);
-                         w->follow(w->decide(action, true), nullptr);
+                         static_cast<WebWindow*>(self)->judge(action, trust::Kind::new_window, {});
                          return nullptr;
                      }),
                      this);
+    g_signal_connect(view_, "permission-request",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitPermissionRequest* request, gpointer self) -> gboolean {
+                         static_cast<WebWindow*>(self)->on_permission(request);
+                         return TRUE;
+                     }),
+                     this);
+    // What a page's permission query says matches what a request would get.
+    g_signal_connect(view_, "query-permission-state",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitPermissionStateQuery* query, gpointer self) -> gboolean {
+                         auto* w = static_cast<WebWindow*>(self);
+                         trust::Request request;
+                         request.kind = trust::Kind::permission;
+                         if (auto shown = Url::parse(w->committed_uri_)) {
+                             request.address = *shown;
+                             request.source = w->options_.page_source ? w->options_.page_source(*shown)
+                                                                      : trust::Source::foreign_page;
+                         }
+                         const bool granted = w->options_.decide && w->options_.decide(request) == trust::Answer::allow;
+                         webkit_permission_state_query_finish(
+                             query, granted ? WEBKIT_PERMISSION_STATE_GRANTED : WEBKIT_PERMISSION_STATE_DENIED);
+                         return TRUE;
+                     }),
+                     this);
+    g_signal_connect(view_, "script-dialog",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog* dialog, gpointer self) -> gboolean {
+                         return static_cast<WebWindow*>(self)->on_script_dialog(dialog);
+                     }),
+                     this);
+    // The page agreed to close (or had nothing to ask).
+    g_signal_connect(view_, "close",
+                     G_CALLBACK(+[](WebKitWebView*, gpointer self) { static_cast<WebWindow*>(self)->close(); }), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer self) {
                          static_cast<WebWindow*>(self)->on_load_changed(e);
                      }),
@@ -92,53 +197,18 @@ Status WebWindow::build() {
                          static_cast<WebWindow*>(self)->on_web_process_terminated(reason);
                      }),
                      this);
+}
 
-    if (!options_.top_level_block_rules.empty()) {
-        std::weak_ptr<Handle> handle = handle_;
-        app_.compile_content_rules(options_.top_level_block_rules, [handle](WebKitUserContentFilter* filter) {
-            auto alive = handle.lock();
-            if (!alive || !alive->window || !alive->window->view_) return;
-            WebWindow* w = alive->window;
-            webkit_user_content_manager_add_filter(webkit_web_view_get_user_content_manager(w->view_), filter);
-            w->top_level_rules_ready_ = true;
-        });
-    }
-
-    window_ = GTK_WINDOW(gtk_window_new());
-    gtk_window_set_title(window_, options_.title.c_str());
-    build_chrome(GTK_WIDGET(view_));
-    set_icon_after_first_load(window_, view_, std::string(config.identifier));
-
-    g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
-                         auto* w = static_cast<WebWindow*>(self);
-                         w->window_ = nullptr;
-                         w->view_ = nullptr;
-                         w->bridge_.next_document();
-                         w->app_.window_closed(w);
-                     }),
-                     this);
-
-    const std::string start = options_.start_url
-                                  ? options_.start_url->href()
-                                  : std::string(asset_scheme) + "://" + asset_host + "/" + options_.start_embedded_path;
-    // The first load starts once the setup step is over, so that a navigation asked
-    // for meanwhile (a start-up link) replaces the start address instead of racing it.
-    pending_start_ = start;
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT,
-        +[](gpointer handle) -> gboolean {
-            auto* w = (*static_cast<std::shared_ptr<Handle>*>(handle))->window;
-            if (w && w->view_ && w->pending_start_) {
-                webkit_web_view_load_uri(w->view_, w->pending_start_->c_str());
-                w->pending_start_.reset();
-            }
-            // Shown once the load is under way: WebKit starts its processes while GTK
-            // realises the window, instead of after it.
-            if (w && w->window_) gtk_window_present(w->window_);
-            return G_SOURCE_REMOVE;
-        },
-        new std::shared_ptr<Handle>(handle_), [](gpointer p) { delete static_cast<std::shared_ptr<Handle>*>(p); });
-    return ok_status();
+void WebWindow::on_destroyed() {
+    // Late callbacks find the window gone from here on, before its widgets are freed.
+    alive_->window = nullptr;
+    if (close_timer_) g_source_remove(std::exchange(close_timer_, 0));
+    notice_.reset();
+    window_ = nullptr;
+    view_ = nullptr;
+    for (auto& waiting : std::exchange(waiting_for_rules_, {})) waiting();
+    bridge_.next_document();
+    app_.window_closed(this);
 }
 
 void WebWindow::build_chrome(GtkWidget* page) {
@@ -246,19 +316,37 @@ void WebWindow::install_actions() {
     gtk_widget_insert_action_group(GTK_WIDGET(window_), "win", G_ACTION_GROUP(group.get()));
 }
 
+void WebWindow::load(const std::string& href) {
+    if (!view_) return;
+    sources_.program_loads(href);
+    webkit_web_view_load_uri(view_, href.c_str());
+}
+
+bool WebWindow::may_stand_in_for(const Url& address) const {
+    const std::string_view scheme = address.scheme();
+    if (scheme != "http" && scheme != "https") return false;
+    trust::Request request;
+    request.address = address;
+    request.source = trust::Source::program;
+    request.target = trust::Target::top;
+    return options_.decide && options_.decide(request) == trust::Answer::allow;
+}
+
 std::string WebWindow::wanted_address() const {
-    if (const auto shown = Url::parse(committed_uri_)) {
-        if (auto wanted = load_failure::wanted_address(*shown)) return std::move(*wanted);
-    }
+    const auto shown = Url::parse(committed_uri_);
+    if (shown && is_failure_page(*shown) && standing_in_for_) return standing_in_for_->href();
     return committed_uri_;
 }
 
 void WebWindow::reload(bool bypass_cache) {
-    // On the program's failure page a reload is another attempt at the wanted page.
-    const std::string wanted = wanted_address();
-    if (wanted != committed_uri_) {
-        webkit_web_view_load_uri(view_, wanted.c_str());
-    } else if (bypass_cache) {
+    // On the program's failure page a reload is another attempt at the wanted page:
+    // a web page of the service or of this machine, and nothing else.
+    const auto shown = Url::parse(committed_uri_);
+    if (shown && is_failure_page(*shown)) {
+        if (standing_in_for_ && may_stand_in_for(*standing_in_for_)) load(standing_in_for_->href());
+        return;
+    }
+    if (bypass_cache) {
         webkit_web_view_reload_bypass_cache(view_);
     } else {
         webkit_web_view_reload(view_);
@@ -277,14 +365,18 @@ bool WebWindow::on_load_failed(const char* failing_uri, const GError* error) {
     switch (reason) {
         case load_failure::Reason::none:
             return TRUE;
-        case load_failure::Reason::blocked:
-            // A top-level load of another site, stopped before its request. It goes
-            // to the browser only when the user clicked for it: a frame may try to
-            // send the page away by itself.
-            if (uri == clicked_in_frame_ || uri == page_sent_away_) platform::open_url_and_wait(uri);
-            clicked_in_frame_.clear();
-            page_sent_away_.clear();
+        case load_failure::Reason::blocked: {
+            // A top-level load the content rules stopped before its request: decided
+            // again as the top document's, by whoever asked for it.
+            const auto url = Url::parse(uri);
+            if (!url || !options_.decide) return TRUE;
+            trust::Request request;
+            request.address = *url;
+            request.source = sources_.recall(uri).value_or(trust::Source::unknown);
+            request.target = trust::Target::top;
+            if (options_.decide(request) == trust::Answer::open_outside) platform::open_url_and_wait(url->href());
             return TRUE;
+        }
         default:
             break;
     }
@@ -298,7 +390,8 @@ bool WebWindow::on_load_failed(const char* failing_uri, const GError* error) {
 void WebWindow::show_failure(load_failure::Reason reason, const std::string& wanted) {
     failed_attempts_ = wanted == failed_uri_ ? failed_attempts_ + 1 : 1;
     failed_uri_ = wanted;
-    webkit_web_view_load_uri(view_, load_failure::page_address(reason, wanted, failed_attempts_).c_str());
+    standing_in_for_ = Url::parse(wanted);
+    load(load_failure::page_address(reason, wanted, failed_attempts_));
 }
 
 void WebWindow::on_web_process_terminated(WebKitWebProcessTerminationReason reason) {
@@ -318,23 +411,32 @@ void WebWindow::on_web_process_terminated(WebKitWebProcessTerminationReason reas
 void WebWindow::on_download(WebKitDownload* download) {
     const char* address = webkit_uri_request_get_uri(webkit_download_get_request(download));
     const auto url = Url::parse(address ? address : "");
-    if (!url || (options_.download_filter && !options_.download_filter(*url))) {
+    trust::Request asked;
+    asked.kind = trust::Kind::download;
+    if (url) {
+        asked.address = *url;
+        asked.source = sources_.download_source(address);
+    }
+    if (!url || !options_.decide || options_.decide(asked) != trust::Answer::allow) {
         webkit_download_cancel(download);
         return;
     }
-    std::weak_ptr<Handle> handle = handle_;
-    save_download(download, platform::downloads_folder(), [handle](Result<std::filesystem::path> saved) {
-        auto alive = handle.lock();
-        if (!alive || !alive->window || !alive->window->notice_) return;
-        Notice& notice = *alive->window->notice_;
+    std::weak_ptr<Alive> alive = alive_;
+    save_download(download, platform::downloads_folder(), [alive](Result<std::filesystem::path> saved) {
+        auto a = alive.lock();
+        if (!a || !a->window || !a->window->notice_) return;
+        Notice& notice = *a->window->notice_;
         if (!saved) {
             notice.show("Nao consegui baixar o arquivo: " + saved.error(), {});
             return;
         }
         const std::filesystem::path file = saved.value();
-        notice.show(file.filename().string() + " baixado",
-                    {{"Abrir", [file] { (void)platform::start_opener(file.string()); }},
-                     {"Mostrar na pasta", [file] { platform::reveal_file(file); }}});
+        std::vector<NoticeAction> actions;
+        // A file that would run what it holds is shown in its folder, never opened from here.
+        if (!downloads::runs_code_when_opened(file.filename().string()))
+            actions.push_back({"Abrir", [file] { (void)platform::start_opener(file.string()); }});
+        actions.push_back({"Mostrar na pasta", [file] { platform::reveal_file(file); }});
+        notice.show(file.filename().string() + " baixado", std::move(actions));
     });
 }
 
@@ -342,11 +444,61 @@ void WebWindow::close() {
     if (window_) gtk_window_destroy(window_);
 }
 
+void WebWindow::request_close() {
+    if (!view_ || closing_) return;
+    closing_ = true;
+    webkit_web_view_try_close(view_);
+    std::weak_ptr<Alive> alive = alive_;
+    close_timer_ = g_timeout_add_seconds_full(
+        G_PRIORITY_DEFAULT, close_answer_seconds,
+        +[](gpointer data) -> gboolean {
+            auto a = static_cast<std::weak_ptr<Alive>*>(data)->lock();
+            if (a && a->window) {
+                a->window->close_timer_ = 0;
+                a->window->close();
+            }
+            return G_SOURCE_REMOVE;
+        },
+        new std::weak_ptr<Alive>(alive), [](gpointer p) { delete static_cast<std::weak_ptr<Alive>*>(p); });
+}
+
+bool WebWindow::on_script_dialog(WebKitScriptDialog* dialog) {
+    if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) return FALSE;
+    // The page answered: the user decides now, however long it takes.
+    if (close_timer_) g_source_remove(std::exchange(close_timer_, 0));
+    webkit_script_dialog_ref(dialog);
+    std::weak_ptr<Alive> alive = alive_;
+    ask_to_leave_page(window_, [alive, dialog](bool leave) {
+        webkit_script_dialog_confirm_set_confirmed(dialog, leave);
+        webkit_script_dialog_close(dialog);
+        webkit_script_dialog_unref(dialog);
+        // Staying ends this attempt to close; leaving closes through the view's "close".
+        if (auto a = alive.lock(); a && a->window && !leave) a->window->closing_ = false;
+    });
+    return TRUE;
+}
+
+void WebWindow::on_permission(WebKitPermissionRequest* request) {
+    trust::Request asked;
+    asked.kind = trust::Kind::permission;
+    asked.user_gesture = true;
+    if (auto shown = Url::parse(committed_uri_)) {
+        asked.address = *shown;
+        asked.source = options_.page_source ? options_.page_source(*shown) : trust::Source::foreign_page;
+    }
+    // Every request gets an answer: one left unanswered gets the engine's default,
+    // which grants some kinds.
+    if (options_.decide && options_.decide(asked) == trust::Answer::allow)
+        webkit_permission_request_allow(request);
+    else
+        webkit_permission_request_deny(request);
+}
+
 void WebWindow::navigate(const Url& url) {
     if (pending_start_)
         pending_start_ = url.href();
-    else if (view_)
-        webkit_web_view_load_uri(view_, url.href().c_str());
+    else
+        load(url.href());
 }
 
 void WebWindow::focus() {
@@ -355,137 +507,120 @@ void WebWindow::focus() {
 
 void WebWindow::on_load_changed(WebKitLoadEvent event) {
     if (event == WEBKIT_LOAD_FINISHED) app_.release_memory_when_idle();
-    if (event != WEBKIT_LOAD_COMMITTED || !view_) return;
+    if (!view_) return;
     const char* uri = webkit_web_view_get_uri(view_);
+    if (event == WEBKIT_LOAD_STARTED) sources_.top_level_started(uri ? uri : "");
+    if (event != WEBKIT_LOAD_COMMITTED) return;
     committed_uri_ = uri ? uri : "";
     bridge_.next_document();
     // A page of its own again: the next failure is a first one.
-    if (wanted_address() == committed_uri_) {
+    const auto shown = Url::parse(committed_uri_);
+    if (!shown || !is_failure_page(*shown)) {
+        standing_in_for_.reset();
         failed_uri_.clear();
         failed_attempts_ = 0;
     }
 }
 
-namespace {
-
-std::optional<Url> action_url(WebKitNavigationAction* action) {
-    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    return Url::parse(uri ? uri : "");
+void WebWindow::judge(WebKitNavigationAction* action, trust::Kind kind, GObjectPtr<WebKitPolicyDecision> decision) {
+    auto gathered = sources_.gather(action, kind, committed_uri_, view_ ? webkit_web_view_get_uri(view_) : nullptr);
+    if (!gathered || !options_.decide) {
+        if (decision) webkit_policy_decision_ignore(decision.get());
+        return;
+    }
+    if (!needs_page(*gathered)) return follow(*gathered, decision.get());
+    std::weak_ptr<Alive> alive = alive_;
+    RequestSources::ask_page(view_, std::move(*gathered), [alive, decision](GatheredRequest g) {
+        auto a = alive.lock();
+        if (a && a->window) {
+            a->window->follow(g, decision.get());
+        } else if (decision) {
+            webkit_policy_decision_ignore(decision.get());
+        }
+    });
 }
 
-}  // namespace
+bool WebWindow::needs_page(const GatheredRequest& g) const {
+    if (g.settled) return false;
+    // A click, and a link followed (which alone vouches for a download), the page tells.
+    if (g.request.user_gesture || g.link) return true;
+    // A page's own data may turn into a download, which only the page's own may start.
+    const std::string_view scheme = g.request.address.scheme();
+    if (scheme == "data" || scheme == "blob") return true;
+    trust::Request as_service = g.request, as_unknown = g.request;
+    as_service.source = trust::Source::service_page;
+    as_unknown.source = trust::Source::unknown;
+    return options_.decide(as_service) != options_.decide(as_unknown);
+}
 
-bool WebWindow::on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+bool WebWindow::waits_for_rules(const GatheredRequest& g) const {
+    if (rules_ != Rules::compiling || g.request.kind != trust::Kind::navigation ||
+        g.request.target == trust::Target::frame)
         return false;
-    WebKitNavigationAction* action =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    follow(decide(action, type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION), decision);
-    return true;
+    trust::Request at_top = g.request;
+    at_top.target = trust::Target::top;
+    return options_.decide(at_top) != trust::Answer::allow;
 }
 
-WebWindow::Course WebWindow::decide(WebKitNavigationAction* action, bool new_window) const {
-    const auto url = action_url(action);
-    if (!url) return {Step::refuse, {}};
-    const bool gesture = webkit_navigation_action_is_user_gesture(action);
-    if (new_window) {
-        // The program has one window: what may leave goes to the system's browser instead.
-        const bool outside = options_.navigation_handler &&
-                             options_.navigation_handler({*url, gesture, true}) == NavigationVerdict::open_outside;
-        return {outside ? Step::open_outside : Step::refuse, url->href()};
-    }
-    const NavigationVerdict verdict =
-        options_.navigation_handler ? options_.navigation_handler({*url, gesture, false}) : NavigationVerdict::stay;
-    switch (verdict) {
-        case NavigationVerdict::stay:
-            return {Step::load, url->href()};
-        case NavigationVerdict::stay_in_frame:
-            if (const char* shown = webkit_web_view_get_uri(view_);
-                webkit_navigation_action_is_redirect(action) && shown && url->href() == shown) {
-                // The top-level document is being redirected there: a page of the
-                // service sends the user on, which is the browser's job.
-                return {Step::open_outside, url->href()};
-            }
-            if (gesture) return {Step::ask_where_clicked, url->href()};
-            // A frame loads it. Should it be the top-level document, the rules stop it
-            // before its request (on_load_failed), and it goes to the browser when the
-            // page itself sent it there, not a frame of another site.
-            if (top_level_rules_ready_)
-                return {sent_by_shown_page(action) ? Step::load_sent_by_page : Step::load, url->href()};
-            return {Step::refuse, url->href()};
-        case NavigationVerdict::open_outside:
-            return {Step::open_outside, url->href()};
-        case NavigationVerdict::drop:
-            return {Step::refuse, url->href()};
-    }
-    return {Step::refuse, url->href()};
-}
-
-void WebWindow::follow(const Course& course, WebKitPolicyDecision* decision) {
-    switch (course.step) {
-        case Step::load:
-            if (decision) webkit_policy_decision_use(decision);
-            break;
-        case Step::load_sent_by_page:
-            page_sent_away_ = course.url;
-            if (decision) webkit_policy_decision_use(decision);
-            break;
-        case Step::refuse:
-            if (decision) webkit_policy_decision_ignore(decision);
-            break;
-        case Step::open_outside:
-            platform::open_url_and_wait(course.url);
-            if (decision) webkit_policy_decision_ignore(decision);
-            break;
-        case Step::ask_where_clicked:
-            if (decision) decide_clicked_site(decision, course.url);
-            break;
-    }
-}
-
-bool WebWindow::sent_by_shown_page(WebKitNavigationAction* action) const {
-    // The request names the document that asked for it; a page that hides that (no
-    // referrer) is not taken for the one shown.
-    SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(webkit_navigation_action_get_request(action));
-    const char* referrer = headers ? soup_message_headers_get_one(headers, "Referer") : nullptr;
-    const auto from = Url::parse(referrer ? referrer : "");
-    const auto shown = Url::parse(committed_uri_);
-    return from && shown && from->origin() == shown->origin() && from->origin() != "null";
-}
-
-void WebWindow::decide_clicked_site(WebKitPolicyDecision* decision, const std::string& url) {
-    // The engine does not say which frame a navigation is for. A click inside a frame
-    // moves the top document's focus to that frame's element, so a click on another
-    // site's link while the focus is in a frame is that frame's business; otherwise
-    // the page itself would leave, and the site goes to the browser instead (without
-    // starting a navigation, which would cancel the page's own requests).
-    struct Pending {
-        GObjectPtr<WebKitPolicyDecision> decision;
-        std::string url;
-        std::weak_ptr<Handle> handle;
-    };
-    constexpr char in_frame[] =
-        "(function () { var e = document.activeElement;"
-        " return !!e && /^(IFRAME|FRAME|OBJECT|EMBED)$/.test(e.nodeName); })()";
-    webkit_web_view_evaluate_javascript(
-        view_, in_frame, -1, bridge_world, nullptr, nullptr,
-        [](GObject* view, GAsyncResult* result, gpointer data) {
-            std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
-            auto value = GObjectPtr<JSCValue>::adopt(
-                webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr));
-            const bool frame = value && jsc_value_to_boolean(value.get());
-            if (frame) {
-                // Should it be a link of that frame that targets the top (_top), the
-                // rules stop it and the user's click takes it to the browser.
-                if (auto alive = pending->handle.lock(); alive && alive->window)
-                    alive->window->clicked_in_frame_ = pending->url;
-                webkit_policy_decision_use(pending->decision.get());
+void WebWindow::follow(const GatheredRequest& g, WebKitPolicyDecision* decision) {
+    switch (options_.decide(g.request)) {
+        case trust::Answer::allow: {
+            if (g.request.kind == trust::Kind::new_window) break;  // one window: nothing opens in a new one
+            sources_.remember(g.uri, g.request.source);
+            if (g.witnessed) sources_.vouch_for_download(g.uri, g.request.source);
+            if (!decision) return;
+            if (waits_for_rules(g)) {
+                // Without the rules a top-level load of it would not be stopped before
+                // its request: it waits for them.
+                waiting_for_rules_.push_back(
+                    [d = GObjectPtr<WebKitPolicyDecision>::share(decision), alive = std::weak_ptr(alive_)] {
+                        auto a = alive.lock();
+                        if (a && a->window)
+                            webkit_policy_decision_use(d.get());
+                        else
+                            webkit_policy_decision_ignore(d.get());
+                    });
                 return;
             }
-            platform::open_url_and_wait(pending->url);
-            webkit_policy_decision_ignore(pending->decision.get());
-        },
-        new Pending{GObjectPtr<WebKitPolicyDecision>::share(decision), url, handle_});
+            webkit_policy_decision_use(decision);
+            return;
+        }
+        case trust::Answer::open_outside:
+            platform::open_url_and_wait(g.request.address.href());
+            break;
+        case trust::Answer::refuse:
+            break;
+    }
+    if (decision) webkit_policy_decision_ignore(decision);
+}
+
+void WebWindow::on_rules_settled() {
+    // Failed rules leave the top document to the response check alone: a top-level
+    // load of another site is then refused once its answer arrives, not before.
+    for (auto& waiting : std::exchange(waiting_for_rules_, {})) waiting();
+}
+
+bool WebWindow::on_response(WebKitResponsePolicyDecision* decision) {
+    // Frames keep the engine's own handling; a download they turn into is decided when
+    // it starts (and refused unless a link the top document followed led to it).
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(decision)) return FALSE;
+    const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(decision));
+    const auto url = Url::parse(uri ? uri : "");
+    trust::Request request;
+    request.target = trust::Target::top;
+    if (url) {
+        request.address = *url;
+        request.source = sources_.recall(uri).value_or(trust::Source::unknown);
+    }
+    const trust::Answer answer = url && options_.decide ? options_.decide(request) : trust::Answer::refuse;
+    if (answer == trust::Answer::allow) {
+        // Should the engine save it rather than show it, the top document asked for it.
+        sources_.vouch_for_download(uri, request.source);
+        return FALSE;
+    }
+    if (answer == trust::Answer::open_outside) platform::open_url_and_wait(url->href());
+    webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+    return TRUE;
 }
 
 void show_about(GtkWindow* parent, const config::BuildConfig& config) {

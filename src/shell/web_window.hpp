@@ -1,19 +1,23 @@
 #pragma once
-// A native window holding one web view: its menu and keys, scripts, navigation hook,
-// failed loads and downloads; the page bridge is its own (bridge.hpp).
+// A native window holding one web view: its menu and keys, scripts, the decisions on
+// what its pages ask for, failed loads, downloads and closing; the page bridge is its
+// own (bridge.hpp).
 
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/load_failure.hpp"
 #include "shell/app_impl.hpp"
 #include "shell/bridge.hpp"
 #include "shell/notice.hpp"
+#include "shell/request_sources.hpp"
 
 namespace qv::shell {
 
@@ -25,44 +29,50 @@ public:
     const std::string& label() const override { return options_.label; }
     void navigate(const Url& url) override;
     void focus() override;
+    void request_close() override;
     std::string current_address() const override { return committed_uri_; }
 
     GtkWindow* gtk_window() const { return window_; }
     WebKitWebView* web_view() const { return view_; }
     bool closed() const { return window_ == nullptr; }
+    // Closes the window at once, without asking its page.
     void close();
 
     // A file that one of the window's pages hands over.
     void on_download(WebKitDownload* download);
 
-    struct Handle;  // what outlives the window for late callbacks
+    // What late callbacks (a download finishing, a timer, a script's answer) hold of
+    // the window: its window pointer is cleared as soon as the window is destroyed.
+    struct Alive {
+        WebWindow* window = nullptr;
+    };
 
 private:
     WebWindow(AppImpl& app, WindowOptions options);
     Status build();
+    void connect_view_signals();
     void build_chrome(GtkWidget* page);
     void install_actions();
-    // What the window does with a navigation it is asked about: decided first, without
-    // acting, then followed in one place.
-    enum class Step {
-        load,
-        load_sent_by_page,  // load it, noting that the page shown sent itself there
-        refuse,
-        open_outside,       // load nothing; the system's browser opens it
-        ask_where_clicked,  // a click: where the focus is tells whether a frame or the page asked
-    };
-    struct Course {
-        Step step;
-        std::string url;
-    };
-    bool on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
-    // New windows are asked for apart: by a policy decision (a link's target) or, for
-    // script-opened ones, without one.
-    Course decide(WebKitNavigationAction* action, bool new_window) const;
-    // `decision` is null for script-opened windows, which have nothing to answer.
-    void follow(const Course& course, WebKitPolicyDecision* decision);
-    void decide_clicked_site(WebKitPolicyDecision* decision, const std::string& url);
-    bool sent_by_shown_page(WebKitNavigationAction* action) const;
+    void on_destroyed();
+
+    // Loads an address on the program's own account.
+    void load(const std::string& href);
+
+    // Navigations and new windows: the facts gathered, the page asked when only it can
+    // tell who asked, then the decision followed. `decision` is empty for windows a
+    // script opened, which have nothing to answer.
+    void judge(WebKitNavigationAction* action, trust::Kind kind, GObjectPtr<WebKitPolicyDecision> decision);
+    bool needs_page(const GatheredRequest& gathered) const;
+    void follow(const GatheredRequest& gathered, WebKitPolicyDecision* decision);
+    // Whether an allowed load must wait for the content rules: it would be stopped by
+    // them, should it turn out to be the top-level document's.
+    bool waits_for_rules(const GatheredRequest& gathered) const;
+    void on_rules_settled();
+    // The top-level document's response: the last word before it replaces the page.
+    bool on_response(WebKitResponsePolicyDecision* decision);
+    void on_permission(WebKitPermissionRequest* request);
+    bool on_script_dialog(WebKitScriptDialog* dialog);
+
     void on_load_changed(WebKitLoadEvent event);
     bool on_load_failed(const char* failing_uri, const GError* error);
     void on_web_process_terminated(WebKitWebProcessTerminationReason reason);
@@ -70,6 +80,9 @@ private:
     // The address the user wants to see: the page shown, or the one the program's
     // failure page stands in for.
     std::string wanted_address() const;
+    // Only web pages of the service and of this machine are loaded again in place of
+    // the failure page.
+    bool may_stand_in_for(const Url& address) const;
     void reload(bool bypass_cache);
     void zoom(int direction);
 
@@ -80,14 +93,19 @@ private:
     std::unique_ptr<Notice> notice_;
     std::string committed_uri_;
     std::optional<std::string> pending_start_;  // the first address, until it is loaded
-    bool top_level_rules_ready_ = false;
-    std::string clicked_in_frame_;  // the last site a click inside a frame went to
-    std::string page_sent_away_;    // the last site the page shown went to by itself
-    std::string failed_uri_;        // the address of the last failed load, and how often in a row
+    RequestSources sources_;
+    enum class Rules { compiling, ready, failed } rules_ = Rules::compiling;
+    std::vector<std::function<void()>> waiting_for_rules_;
+    // The address the program's failure page stands in for, kept here: the page's own
+    // address can be written by anyone who navigates to it.
+    std::optional<Url> standing_in_for_;
+    std::string failed_uri_;  // the address of the last failed load, and how often in a row
     unsigned failed_attempts_ = 0;
     std::optional<std::chrono::steady_clock::time_point> last_crash_;
+    bool closing_ = false;  // the page was asked whether it may close
+    guint close_timer_ = 0;
     Bridge bridge_;  // after committed_uri_, which it reads
-    std::shared_ptr<Handle> handle_;
+    std::shared_ptr<Alive> alive_;
 };
 
 void show_about(GtkWindow* parent, const config::BuildConfig& config);

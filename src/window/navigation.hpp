@@ -4,14 +4,13 @@
 
 namespace qv::window {
 
-// Internal and service addresses stay in the window. Other web sites load in frames,
-// and go to the system's browser when the page itself would go there; service links
-// marked abrir_fora=1, mail and other applications go there when the user asked for
-// them. New windows are web addresses the user asked for, opened by the browser.
-shell::NavigationVerdict navigation_decision(const shell::Navigation& navigation);
+// Every navigation, new window, download and permission request of the window's
+// pages, decided by who asked and where it leads (core/trust_rule.hpp) for this
+// service.
+trust::Answer decide(const trust::Request& request);
 
-// Files are accepted from the service, this machine and the program's own pages.
-bool accepts_download(const Url& url);
+// The service's https pages ask as the service; the program's pages as the program.
+trust::Source page_source(const Url& address);
 
 // The rules that keep the top-level document on the service before any request.
 std::string top_level_block_rules();

@@ -28,9 +28,9 @@ Status setup_main_window(shell::App& app) {
     options.height = 800;
     options.min_width = 960;
     options.min_height = 640;
-    options.navigation_handler = navigation_decision;
+    options.decide = decide;
+    options.page_source = page_source;
     options.top_level_block_rules = top_level_block_rules();
-    options.download_filter = accepts_download;
     options.user_agent = user_agent();
     options.init_scripts = {std::string(config::script_back_button()), std::string(config::script_update_watcher())};
 

@@ -17,6 +17,13 @@ TEST(DownloadName, KeepsOnlyAPlainVisibleName) {
         {std::string("a\0b.txt", 7), "ab.txt"},
         {"caf\xc3\xa9 \xe2\x80\x94 nota.txt", "caf\xc3\xa9 \xe2\x80\x94 nota.txt"},
         {"bad\xff.txt", "bad\xef\xbf\xbd.txt"},
+        // Format characters go: right-to-left overrides, zero-width ones, soft hyphens.
+        {"Boleto\xe2\x80\xae"
+         "fdp.jar",
+         "Boletofdp.jar"},
+        {"nota\xe2\x80\x8b\xe2\x81\xa6.csv\xe2\x81\xa9", "nota.csv"},
+        {"\xef\xbb\xbfrelat\xc2\xadorio.pdf", "relatorio.pdf"},
+        {"\xe2\x80\xae", "arquivo"},
     };
     for (const auto& [suggested, expected] : cases) {
         EXPECT_EQ(qv::downloads::clean_file_name(suggested), expected) << suggested;
@@ -46,6 +53,23 @@ TEST(DownloadName, NumberedNamesGoBeforeTheExtension) {
     for (const auto& [name, n, expected] : cases) EXPECT_EQ(qv::downloads::numbered(name, n), expected);
     EXPECT_EQ(qv::downloads::partial_name("relatorio.csv", 0), "relatorio.csv.baixando");
     EXPECT_EQ(qv::downloads::partial_name("relatorio.csv", 3), "relatorio (3).csv.baixando");
+}
+
+TEST(DownloadName, PartialFilesAreToldByTheirSuffix) {
+    EXPECT_TRUE(qv::downloads::is_partial_name(qv::downloads::partial_name("relatorio.csv", 2)));
+    EXPECT_TRUE(qv::downloads::is_partial_name("x.baixando"));
+    EXPECT_FALSE(qv::downloads::is_partial_name(".baixando"));
+    EXPECT_FALSE(qv::downloads::is_partial_name("relatorio.baixando.csv"));
+    EXPECT_FALSE(qv::downloads::is_partial_name("relatorio.csv"));
+}
+
+TEST(DownloadName, FilesThatRunCodeWhenOpenedAreToldByTheirExtension) {
+    for (const char* name : {"atalho.desktop", "script.sh", "pacote.deb", "Boletofdp.jar", "app.AppImage",
+                             "instalar.EXE", "boleto.pdf.desktop", "x.py", "macro.vbs"})
+        EXPECT_TRUE(qv::downloads::runs_code_when_opened(name)) << name;
+    for (const char* name : {"nota.csv", "relatorio.pdf", "foto.jpeg", "LEIAME", "planilha.xlsx", "dados.tar.gz",
+                             "desktop", "sh.txt", "pagina.html"})
+        EXPECT_FALSE(qv::downloads::runs_code_when_opened(name)) << name;
 }
 
 }  // namespace

@@ -44,12 +44,12 @@ TEST(LoadFailure, PageAddressCarriesTheWantedAddressAsData) {
     EXPECT_EQ(page.find_first_of("\"<># "), std::string::npos) << page;
     EXPECT_NE(page.find("&tentativa=3"), std::string::npos);
 
+    // The page reads it back from its query as text.
     const auto parsed = qv::Url::parse(page);
     ASSERT_TRUE(parsed);
-    EXPECT_EQ(qv::load_failure::wanted_address(*parsed), wanted);
-    EXPECT_EQ(qv::load_failure::wanted_address(*qv::Url::parse(wanted)), std::nullopt);
-    EXPECT_EQ(qv::load_failure::wanted_address(*qv::Url::parse("quorvane-app://localhost/index.html?endereco=x")),
-              std::nullopt);
+    const auto query = qv::parse_form_urlencoded(parsed->query().value_or(""));
+    ASSERT_EQ(query.size(), 3u);
+    EXPECT_EQ(query[1], std::make_pair(std::string("endereco"), wanted));
 
     const std::pair<Reason, const char*> keys[] = {{Reason::not_found, "nao-encontrado"},
                                                    {Reason::no_answer, "sem-resposta"},

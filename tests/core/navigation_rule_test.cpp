@@ -1,7 +1,11 @@
 #include "core/navigation_rule.hpp"
+#include "core/trust_rule.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <regex>
 
 namespace {
 
@@ -61,90 +65,136 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-using qv::navigation::Verdict;
-
-struct Judged {
-    const char* url;
-    bool gesture;
-    Verdict navigation;
-    Verdict new_window;
-};
-
-void PrintTo(const Judged& c, std::ostream* os) { *os << c.url << (c.gesture ? " (clicked)" : ""); }
-
-class NavigationVerdicts : public testing::TestWithParam<Judged> {};
-
-TEST_P(NavigationVerdicts, FramesLoadInPlaceAndOnlyAskedForAddressesLeave) {
-    const auto url = qv::Url::parse(GetParam().url);
-    ASSERT_TRUE(url) << GetParam().url;
-    EXPECT_EQ(qv::navigation::judge(*url, host, GetParam().gesture), GetParam().navigation);
-    EXPECT_EQ(qv::navigation::judge_new_window(*url, host, GetParam().gesture), GetParam().new_window);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, NavigationVerdicts,
-    testing::Values(
-        // The service and the program's own pages stay; as new windows they are web
-        // addresses the user asked for, or nothing.
-        Judged{"https://quorvane.com.br/app/administrador/", false, Verdict::stay, Verdict::drop},
-        Judged{"https://quorvane.com.br/baixar/", true, Verdict::stay, Verdict::open_outside},
-        Judged{"http://loja.quorvane.com.br/", true, Verdict::stay, Verdict::open_outside},
-        // Other sites: frames keep them, the top-level document sends them out.
-        Judged{"https://maps.example/embed?q=loja", false, Verdict::stay_in_frame, Verdict::drop},
-        Judged{"https://pagamentos.example/checkout", true, Verdict::stay_in_frame, Verdict::open_outside},
-        Judged{"https://xquorvane.com.br/", false, Verdict::stay_in_frame, Verdict::drop},
-        // Leaving for other applications, or a service link marked for the browser,
-        // needs the user's click.
-        Judged{"mailto:suporte@quorvane.com.br", true, Verdict::open_outside, Verdict::drop},
-        Judged{"mailto:suporte@quorvane.com.br", false, Verdict::drop, Verdict::drop},
-        Judged{"zoommtg://join?x=1", false, Verdict::drop, Verdict::drop},
-        Judged{"https://quorvane.com.br/r?abrir_fora=1", true, Verdict::open_outside, Verdict::open_outside},
-        Judged{"https://quorvane.com.br/r?abrir_fora=1", false, Verdict::drop, Verdict::drop},
-        // Local things never reach the system's opener, clicked or not.
-        Judged{"file:///etc/passwd", true, Verdict::stay, Verdict::drop},
-        Judged{"data:text/html,oi", true, Verdict::stay, Verdict::drop},
-        Judged{"blob:https://quorvane.com.br/1234", true, Verdict::stay, Verdict::drop},
-        Judged{"about:blank", true, Verdict::stay, Verdict::drop},
-        Judged{"quorvane-app://localhost/index.html", true, Verdict::stay, Verdict::drop},
-        Judged{"http://localhost:631/admin", true, Verdict::stay, Verdict::drop},
-        Judged{"http://127.0.0.1/", true, Verdict::stay, Verdict::drop}));
-
-TEST(Downloads, OnlyFromTheServiceThisMachineAndThePagesOwnData) {
-    const std::pair<const char*, bool> cases[] = {
-        {"https://quorvane.com.br/relatorio.csv", true},
-        {"https://www.quorvane.com.br/x.pdf", true},
-        {"http://localhost:8080/x", true},
-        {"blob:https://quorvane.com.br/6f1c", true},
-        {"data:text/csv,a%2Cb", true},
-        {"quorvane-app://localhost/index.html", true},
-        {"https://maps.example/mapa.pdf", false},
-        {"blob:https://maps.example/6f1c", false},
-        {"blob:null/6f1c", false},
-        {"file:///etc/passwd", false},
-        {"ftp://quorvane.com.br/x", false},
-    };
-    for (const auto& [address, accepted] : cases) {
-        const auto url = qv::Url::parse(address);
-        ASSERT_TRUE(url) << address;
-        EXPECT_EQ(qv::navigation::accepts_download(*url, host), accepted) << address;
+// The content rules as the engine reads them: each rule whose pattern matches the
+// serialised address (case-insensitively) either blocks the load or undoes the rules
+// before it. WebKit's patterns are a subset of ECMAScript regular expressions.
+bool blocked_at_top(const std::string& rules_text, const std::string& address) {
+    bool blocked = false;
+    for (const auto& rule : nlohmann::json::parse(rules_text)) {
+        const std::regex pattern(rule["trigger"]["url-filter"].get<std::string>(),
+                                 std::regex::ECMAScript | std::regex::icase);
+        if (!std::regex_search(address, pattern)) continue;
+        blocked = rule["action"]["type"] == "block";
     }
+    return blocked;
 }
 
-TEST(TopLevelBlockRules, NameTheServiceAndItsSubDomainsAsExceptions) {
+TEST(TopLevelBlockRules, AgreeWithTheAddressesThatMayBeTheTopDocument) {
     const std::string rules = qv::navigation::top_level_block_rules(host);
-    const auto parsed = nlohmann::json::parse(rules);
-    ASSERT_TRUE(parsed.is_array());
-    ASSERT_EQ(parsed.size(), 4u);
-    EXPECT_EQ(parsed[0]["action"]["type"], "block");
-    EXPECT_EQ(parsed[0]["trigger"]["url-filter"], "^https?://");
-    EXPECT_EQ(parsed[1]["trigger"]["url-filter"], "^https?://([^/?#]*@)?([^/?#@]*\\.)?quorvane\\.com\\.br[:/]");
-    for (const auto& rule : parsed) {
+    for (const auto& rule : nlohmann::json::parse(rules)) {
         EXPECT_EQ(rule["trigger"]["load-context"], nlohmann::json::array({"top-frame"}));
         EXPECT_EQ(rule["trigger"]["resource-type"], nlohmann::json::array({"document"}));
     }
-    // A host outside ASCII is matched as the parser serialises it.
-    EXPECT_NE(qv::navigation::top_level_block_rules("lojão.com.br").find("xn--lojo-ioa\\\\.com\\\\.br"),
-              std::string::npos);
+    const char* addresses[] = {
+        "https://quorvane.com.br/app/administrador/",
+        "http://quorvane.com.br/",
+        "https://www.quorvane.com.br/x",
+        "https://a.b.quorvane.com.br/x",
+        "https://quorvane.com.br/x?abrir_fora=1",
+        "https://QUORVANE.COM.BR:8443/x",
+        "https://quorvane%2Ecom%2Ebr/x",
+        "https://svc:pw@quorvane.com.br/",
+        "https://quorvane.com.br:1@evil.example/",
+        "https://quorvane.com.br:1@evil.example:443/x",
+        "https://a:b@quorvane.com.br:1@evil.example/",
+        "https://localhost:1@evil.example/",
+        "https://127.0.0.1:1@evil.example/",
+        "https://quorvane.com.br@evil.example/",
+        "https://evil.example/quorvane.com.br/",
+        "https://evil.example/?u=https://quorvane.com.br/",
+        "https://evil.example/#@quorvane.com.br/",
+        "https://quorvane.com.br.evil.example/",
+        "https://xquorvane.com.br/",
+        "https://quorvane.com.br./",
+        "https://quorvane.com.br../",
+        "http://localhost:8080/x",
+        "http://localhost./",
+        "http://localhost.evil.example/",
+        "https://127.0.0.1/",
+        "http://0x7f.1/",
+        "http://2130706433/",
+        "http://127.0.0.2/",
+        "http://[::1]/",
+        "http://[::ffff:127.0.0.1]/",
+        "https://pagamentos.example/checkout",
+        "about:blank",
+        "about:srcdoc",
+        "data:text/html,oi",
+        "blob:https://quorvane.com.br/6f1c",
+        "quorvane-app://localhost/index.html",
+        "mailto:a@quorvane.com.br",
+        "file:///etc/hosts",
+    };
+    for (const char* address : addresses) {
+        const auto url = qv::Url::parse(address);
+        ASSERT_TRUE(url) << address;
+        const std::string_view scheme = url->scheme();
+        const bool web = scheme == "http" || scheme == "https";
+        const bool may_be_top = qv::navigation::loads_as_top_document(*url, host);
+        EXPECT_EQ(blocked_at_top(rules, url->href()), web && !may_be_top) << url->href();
+    }
+}
+
+TEST(TopLevelBlockRules, NameAHostOutsideAsciiAsTheParserSerialisesIt) {
+    const std::string rules = qv::navigation::top_level_block_rules("lojão.com.br");
+    EXPECT_FALSE(blocked_at_top(rules, "https://xn--lojo-ioa.com.br/x"));
+    EXPECT_FALSE(blocked_at_top(rules, "https://www.xn--lojo-ioa.com.br/x"));
+    EXPECT_TRUE(blocked_at_top(rules, "https://xn--lojo-ioa.com.br:1@evil.example/x"));
+    EXPECT_TRUE(blocked_at_top(rules, "https://lojao.com.br/"));
+}
+
+using qv::trust::Answer;
+using qv::trust::Source;
+
+// The table the page tests also run through the real window: where the service's page
+// sends the whole window, with the service host and another site filled in.
+std::string fill(std::string text) {
+    const std::pair<std::string, std::string> holes[] = {{"{service}", host},
+                                                         {"{SERVICE}", "QUORVANE.COM.BR"},
+                                                         {"{other}", "pagamentos.example"},
+                                                         {"{OTHER}", "PAGAMENTOS.EXAMPLE"}};
+    for (const auto& [hole, value] : holes) {
+        for (auto at = text.find(hole); at != std::string::npos; at = text.find(hole, at + value.size()))
+            text.replace(at, hole.size(), value);
+    }
+    return text;
+}
+
+TEST(TopLevelAddresses, TheServicesPageSendsTheWindowWhereTheTableSays) {
+    std::ifstream in(QV_TEST_DATA_DIR "/top_level_addresses.json");
+    ASSERT_TRUE(in);
+    const auto table = nlohmann::json::parse(in);
+    const std::string rules = qv::navigation::top_level_block_rules(host);
+    int rows = 0;
+    for (const auto& row : table) {
+        if (!row.is_object()) continue;
+        ++rows;
+        const std::string address = fill(row["address"]);
+        const auto url = qv::Url::parse(address);
+        ASSERT_TRUE(url) << address;
+        EXPECT_EQ(url->href(), fill(row["shown"])) << address;
+        qv::trust::Request request;
+        request.address = *url;
+        request.source = Source::service_page;
+        request.target = qv::trust::Target::top;
+        const bool in_window = row["goes"] == "window";
+        EXPECT_EQ(qv::trust::decide(request, host), in_window ? Answer::allow : Answer::open_outside) << address;
+        // The engine's rules stop before its request every top-level load the window
+        // would not show (an address marked abrir_fora=1 never gets that far).
+        if (in_window || url->search().empty()) {
+            EXPECT_EQ(blocked_at_top(rules, url->href()), !in_window) << address;
+        }
+        // And nothing else may send the window there.
+        for (Source other_source : {Source::foreign, Source::unknown, Source::foreign_page}) {
+            request.source = other_source;
+            const Answer answer = qv::trust::decide(request, host);
+            EXPECT_NE(answer, Answer::open_outside) << address;
+            if (!in_window) {
+                EXPECT_EQ(answer, Answer::refuse) << address;
+            }
+        }
+    }
+    EXPECT_GT(rows, 0);
 }
 
 }  // namespace

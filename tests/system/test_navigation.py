@@ -143,13 +143,17 @@ class NavigationTest(unittest.TestCase):
             self.assertEqual(h.opened(), [])
             self.assert_stays(h)
 
-            # A click on a frame's link that targets the top: to the browser.
+            # A click on a frame's link that targets the top: the frame cannot send the
+            # window away, nor its address to the browser.
             h.run_js("document.getElementById('quadro').src = "
                      f"'https://{names.FORA}/para-o-topo'")
             time.sleep(1.5)
+            loads_before = len(h.service.requests(host=names.FORA, path="/dentro"))
             h.click_element("#quadro")
-            self.assertEqual(h.wait_opened(1), [[f"https://{names.FORA}/dentro"]])
+            time.sleep(1.5)
+            self.assertEqual(h.opened(), [])
             self.assert_stays(h)
+            self.assertEqual(len(h.service.requests(host=names.FORA, path="/dentro")), loads_before)
             self.assertEqual(h.service.requests(host=names.FORA, path="/tomar"), [])
             self.assertEqual(h.quit(), 0)
 

@@ -1,6 +1,7 @@
 """The splash page on its way to the panel, online and offline: served by the program
-on its own origin, and its script read through a copy served from the stand-in. Runs
-inside tests/harness/in-namespace.
+on its own origin as the start page of a build whose panel address cannot be used, and
+its script read through a copy served from the stand-in. Runs inside
+tests/harness/in-namespace.
 
 Online and offline are real: the engine takes its network state from GLib's network
 monitor, which calls the machine online while it has a default route. The namespace
@@ -9,6 +10,7 @@ is sent through it: every test host resolves to 127.0.0.1.
 """
 
 import json
+import os
 import tempfile
 import time
 import unittest
@@ -19,8 +21,6 @@ from qvharness.network import Connection
 
 PANEL = f"https://{names.SERVICE}/app/administrador/"
 OFFLINE_MESSAGE = "Sem internet \u2014 o painel abre assim que a conexao voltar."
-# Any path of the program's own origin serves the splash page.
-SPLASH = "quorvane-app://localhost/qualquer/caminho"
 SPLASH_BLUE = (31, 95, 191)
 WAIT_MS = 2400
 
@@ -97,82 +97,41 @@ def lit(pixels):
 
 
 class SplashTest(unittest.TestCase):
-    """The splash page itself, served by the program on its own origin."""
+    """The splash page itself, served by the program on its own origin. It is the start
+    page of a build whose panel address cannot be used (QV_SPLASH_BINARY: its service
+    host makes that address unparseable); no web page can open the program's pages."""
 
     def setUp(self):
         Connection.down()
         self.addCleanup(Connection.down)
 
-    def test_online_it_moves_on_to_the_panel_after_its_wait(self):
-        downloads = f"https://{names.SERVICE}/baixar/"
+    def test_a_build_without_a_usable_panel_address_starts_on_the_splash_page(self):
         with Harness() as h:
-            h.start_program()
-            h.wait_report("carregou", href=PANEL)
-            Connection.up()
-            Connection.wait_engine(h, True)
-            h.go(downloads)
-            # A fresh engine process shows the page: on a machine without graphics
-            # hardware its first picture can come after the wait, so the window is
-            # not looked at here.
-            sent = h.run_js(f"const t = Date.now(); setTimeout(() => {{ location.href = {json.dumps(SPLASH)}; }}, 0);"
-                            "return t")
-            h.wait_report("carregou", href=PANEL, timeout=30)
-            left = h.run_js("return performance.timeOrigin")
-            self.assertGreaterEqual(left - sent, WAIT_MS)
-            # The splash page replaced itself: the panel took its place in the history.
-            self.assertEqual(h.run_js("return history.length"), 3)
-            h.run_js("setTimeout(() => history.back(), 50)")
-            h.wait_report("carregou", href=downloads)
-            h.run_js("setTimeout(() => history.forward(), 50)")
-            h.wait_report("carregou", href=PANEL)
-            self.assertEqual(h.quit(), 0)
-
-    def test_offline_it_shows_the_message_waits_and_moves_on_when_the_connection_returns(self):
-        with Harness() as h:
+            # The same page from the service shows the message as text a test can read:
+            # the program's own copy must look the same where the message is.
             h.service.set_page(names.SERVICE, COPY_PATH, splash_copy())
             h.start_program()
             h.wait_report("carregou", href=PANEL)
             self.assertIs(h.run_js("return navigator.onLine"), False)
             screen = Screen(h, h.run_js("return [innerWidth, innerHeight]"))
-
-            # The same page from the service shows the message as text a test can read:
-            # the program's own copy must look the same where the message is.
             h.go(COPY)
             self.assertEqual(h.run_js("return document.getElementById('aviso').textContent"), OFFLINE_MESSAGE)
             reference = notice_line(screen.wait("the copy", is_splash))
             self.assertGreater(lit(reference), 100)
+            self.assertEqual(h.quit(), 0)
 
-            panel_requests = len(h.service.requests(path="/app/administrador/"))
-            h.run_js(f"setTimeout(() => {{ location.href = {json.dumps(SPLASH)}; }}, 0)")
+            h.binary = os.environ["QV_SPLASH_BINARY"]
+            requests = len(h.service.requests())
+            h.start_program()
             shown = screen.wait("the splash page", is_splash)
             differing = sum(1 for a, b in zip(notice_line(shown), reference) if not close(a, b, 24))
             self.assertLess(differing, len(reference) // 200, "the notice line differs from the message")
-
-            time.sleep((WAIT_MS + 1500) / 1000)
+            # Past its wait, online too, it stays: there is no panel to go to.
+            Connection.up()
+            time.sleep((WAIT_MS + 3500) / 1000)
             self.assertTrue(is_splash(screen.grab()))
-            self.assertEqual(len(h.service.requests(path="/app/administrador/")), panel_requests)
-
-            with self.subTest("its Voltar button goes back"):
-                h.x("xdotool", "mousemove", "--sync", *self.page_point(h, screen, 40, 34), "click", "1")
-                h.wait_report("carregou", href=COPY)
-
-            with self.subTest("the panel once the connection returns"):
-                h.run_js(f"setTimeout(() => {{ location.href = {json.dumps(SPLASH)}; }}, 0)")
-                screen.wait("the splash page", is_splash)
-                Connection.up()
-                h.wait_report("carregou", href=PANEL, timeout=20)
-                self.assertEqual(h.run_js("return history.length"), 3)
+            self.assertEqual(len(h.service.requests()), requests)
             self.assertEqual(h.quit(), 0)
-
-    @staticmethod
-    def page_point(h, screen, x, y):
-        """Screen coordinates of a point of the page area."""
-        geometry = dict(line.split("=", 1) for line in
-                        h.x("xdotool", "getwindowgeometry", "--shell", str(h.window())).split())
-        border = (int(geometry["WIDTH"]) - screen.width) // 2
-        left = int(geometry["X"]) + border
-        top = int(geometry["Y"]) + int(geometry["HEIGHT"]) - border - screen.height
-        return str(left + x), str(top + y)
 
 
 class SplashScriptTest(unittest.TestCase):

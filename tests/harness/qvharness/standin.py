@@ -443,6 +443,10 @@ class StandIn:
         length = int(handler.headers.get("Content-Length") or 0)
         body = handler.rfile.read(length) if length else b""
         if url.path.startswith("/__qv/"):
+            # Sandboxed frames (an origin of their own) run the driver too.
+            if handler.command == "OPTIONS":
+                return self._send(handler, 204, b"", headers={"Access-Control-Allow-Methods": "GET, POST",
+                                                              "Access-Control-Allow-Headers": "Content-Type"})
             return self._control(handler, url, body)
         scheme = "https" if handler.server.tls is not None else "http"
         with self._lock:
@@ -468,6 +472,8 @@ class StandIn:
         handler.send_header("Content-Type", content_type)
         handler.send_header("Content-Length", str(len(body)))
         handler.send_header("Cache-Control", "no-store")
+        if handler.path.startswith("/__qv/"):
+            handler.send_header("Access-Control-Allow-Origin", "*")
         for name, value in (headers or {}).items():
             handler.send_header(name, value)
         handler.end_headers()
