@@ -4,10 +4,13 @@ its entrance, a service page outside the panel with its "Voltar" button, and the
 program's own page when a page cannot be shown (no network; a certificate that
 cannot be verified).
 
-    tests/harness/in-namespace /usr/bin/python3 tools/screenshots.py BINARY OUT_DIR
+    tests/harness/in-namespace /usr/bin/python3 tools/screenshots.py BINARY SPLASH_BINARY OUT_DIR
 
 Writes OUT_DIR/splash.png, voltar.png, sem-internet.png and certificado.png, each
-the program's window alone.
+the program's window alone. The splash page is the start page only of a build whose
+panel address cannot be used, and no web page may open the program's own pages:
+SPLASH_BINARY is such a build (the tests make one in build/splash-start, see
+tests/config/splash_start.cmake).
 The namespace starts offline (it has no default route), where the splash page would
 show its offline notice instead of moving on: for its picture the namespace gets a
 default route on its spare veth device, which the engine takes for being online.
@@ -32,8 +35,6 @@ h1{color:#1F5FBF}</style></head><body><h1>Baixar o Quorvane</h1>
 <script src="/__qv/driver.js"></script></body></html>"""
 
 DOWNLOADS = f"https://{names.SERVICE}/baixar/"
-# The program's own origin serves the splash page for every path.
-SPLASH = "quorvane-app://localhost/"
 BLUE = (31, 95, 191)
 
 
@@ -62,15 +63,7 @@ def deselect(h):
     time.sleep(0.5)
 
 
-def wait_online(h, timeout=20.0):
-    deadline = time.monotonic() + timeout
-    while h.run_js("return navigator.onLine") is not True:
-        if time.monotonic() > deadline:
-            raise TimeoutError("the engine never went online")
-        time.sleep(0.2)
-
-
-def main(binary, out):
+def main(binary, splash_binary, out):
     # The harness starts the program from its own folder: a relative path would miss it.
     os.environ["QV_BINARY"] = str(Path(binary).resolve())
     out = Path(out)
@@ -88,31 +81,6 @@ def main(binary, out):
         h.wait_report("carregou", href=DOWNLOADS)
         time.sleep(1.0)
         h.screenshot(out / "voltar.png", window_only=True)
-
-        route("replace")
-        try:
-            wait_online(h)
-            h.run_js(f"setTimeout(() => {{ location.href = {json.dumps(SPLASH)}; }}, 0)")
-            # Pictures one after the other until the panel takes the splash page's
-            # place; the one where icon and wordmark show most is in the middle of
-            # the entrance (both fade in, then both fade out).
-            best, best_score, deadline, seen = None, -1, time.monotonic() + 20, False
-            for number in range(200):
-                path = frames / f"{number}.ppm"
-                picture = h.picture(path)
-                if is_splash(picture):
-                    seen = True
-                    score = shown(picture)
-                    if score > best_score:
-                        best, best_score = path, score
-                elif seen or time.monotonic() > deadline:
-                    break
-            if best is None:
-                raise SystemExit("the splash page never showed")
-            h.x("convert", str(best), str(out / "splash.png"))
-            h.wait_report("carregou", href=f"https://{names.SERVICE}/app/administrador/", timeout=30)
-        finally:
-            route("del")
 
         # No network and the service gone: the program's page waits for the network.
         wanted = f"https://{names.SERVICE}/app/administrador/vendas"
@@ -135,8 +103,33 @@ def main(binary, out):
             route("del")
         h.quit()
 
+        # The splash page, online, in the middle of its entrance: pictures one after
+        # the other; the one where icon and wordmark show most (both fade in, then out).
+        h.binary = str(Path(splash_binary).resolve())
+        route("replace")
+        try:
+            h.start_program()
+            best, best_score, seen_at = None, -1, None
+            deadline = time.monotonic() + 30
+            for number in range(200):
+                path = frames / f"{number}.ppm"
+                picture = h.picture(path)
+                if is_splash(picture):
+                    seen_at = seen_at or time.monotonic()
+                    score = shown(picture)
+                    if score > best_score:
+                        best, best_score = path, score
+                if (seen_at and time.monotonic() - seen_at > 4) or time.monotonic() > deadline:
+                    break
+            if best is None:
+                raise SystemExit("the splash page never showed")
+            h.x("convert", str(best), str(out / "splash.png"))
+        finally:
+            route("del")
+        h.quit()
+
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
+    if len(sys.argv) != 4:
         sys.exit(__doc__)
-    main(*sys.argv[1:3])
+    main(*sys.argv[1:4])

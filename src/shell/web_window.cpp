@@ -19,6 +19,17 @@ bool is_failure_page(const Url& url) {
     return url.scheme() == asset_scheme && url.pathname() == load_failure::page_path;
 }
 
+// A request for the address `uri`, or nothing when it is no address.
+std::optional<trust::Request> request_for(const char* uri, trust::Kind kind, trust::Target target) {
+    auto url = Url::parse(uri ? uri : "");
+    if (!url) return std::nullopt;
+    trust::Request request;
+    request.kind = kind;
+    request.target = target;
+    request.address = std::move(*url);
+    return request;
+}
+
 }  // namespace
 
 WebWindow::WebWindow(AppImpl& app, WindowOptions options)
@@ -152,15 +163,7 @@ void WebWindow::connect_view_signals() {
     // What a page's permission query says matches what a request would get.
     g_signal_connect(view_, "query-permission-state",
                      G_CALLBACK(+[](WebKitWebView*, WebKitPermissionStateQuery* query, gpointer self) -> gboolean {
-                         auto* w = static_cast<WebWindow*>(self);
-                         trust::Request request;
-                         request.kind = trust::Kind::permission;
-                         if (auto shown = Url::parse(w->committed_uri_)) {
-                             request.address = *shown;
-                             request.source = w->options_.page_source ? w->options_.page_source(*shown)
-                                                                      : trust::Source::foreign_page;
-                         }
-                         const bool granted = w->options_.decide && w->options_.decide(request) == trust::Answer::allow;
+                         const bool granted = static_cast<WebWindow*>(self)->permission_granted();
                          webkit_permission_state_query_finish(
                              query, granted ? WEBKIT_PERMISSION_STATE_GRANTED : WEBKIT_PERMISSION_STATE_DENIED);
                          return TRUE;
@@ -329,7 +332,7 @@ bool WebWindow::may_stand_in_for(const Url& address) const {
     request.address = address;
     request.source = trust::Source::program;
     request.target = trust::Target::top;
-    return options_.decide && options_.decide(request) == trust::Answer::allow;
+    return decide(request) == trust::Answer::allow;
 }
 
 std::string WebWindow::wanted_address() const {
@@ -368,13 +371,10 @@ bool WebWindow::on_load_failed(const char* failing_uri, const GError* error) {
         case load_failure::Reason::blocked: {
             // A top-level load the content rules stopped before its request: decided
             // again as the top document's, by whoever asked for it.
-            const auto url = Url::parse(uri);
-            if (!url || !options_.decide) return TRUE;
-            trust::Request request;
-            request.address = *url;
-            request.source = sources_.recall(uri).value_or(trust::Source::unknown);
-            request.target = trust::Target::top;
-            if (options_.decide(request) == trust::Answer::open_outside) platform::open_url_and_wait(url->href());
+            auto request = request_for(uri.c_str(), trust::Kind::navigation, trust::Target::top);
+            if (!request) return TRUE;
+            request->source = sources_.recall(uri).value_or(trust::Source::unknown);
+            if (decide(*request) == trust::Answer::open_outside) platform::open_url_and_wait(request->address.href());
             return TRUE;
         }
         default:
@@ -410,14 +410,9 @@ void WebWindow::on_web_process_terminated(WebKitWebProcessTerminationReason reas
 
 void WebWindow::on_download(WebKitDownload* download) {
     const char* address = webkit_uri_request_get_uri(webkit_download_get_request(download));
-    const auto url = Url::parse(address ? address : "");
-    trust::Request asked;
-    asked.kind = trust::Kind::download;
-    if (url) {
-        asked.address = *url;
-        asked.source = sources_.download_source(address);
-    }
-    if (!url || !options_.decide || options_.decide(asked) != trust::Answer::allow) {
+    auto asked = request_for(address, trust::Kind::download, trust::Target::either);
+    if (asked) asked->source = sources_.download_source(address);
+    if (!asked || decide(*asked) != trust::Answer::allow) {
         webkit_download_cancel(download);
         return;
     }
@@ -478,7 +473,8 @@ bool WebWindow::on_script_dialog(WebKitScriptDialog* dialog) {
     return TRUE;
 }
 
-void WebWindow::on_permission(WebKitPermissionRequest* request) {
+bool WebWindow::permission_granted() const {
+    // The engine does not say which frame asks: the shown page is the one asking.
     trust::Request asked;
     asked.kind = trust::Kind::permission;
     asked.user_gesture = true;
@@ -486,12 +482,20 @@ void WebWindow::on_permission(WebKitPermissionRequest* request) {
         asked.address = *shown;
         asked.source = options_.page_source ? options_.page_source(*shown) : trust::Source::foreign_page;
     }
+    return decide(asked) == trust::Answer::allow;
+}
+
+void WebWindow::on_permission(WebKitPermissionRequest* request) {
     // Every request gets an answer: one left unanswered gets the engine's default,
     // which grants some kinds.
-    if (options_.decide && options_.decide(asked) == trust::Answer::allow)
+    if (permission_granted())
         webkit_permission_request_allow(request);
     else
         webkit_permission_request_deny(request);
+}
+
+trust::Answer WebWindow::decide(const trust::Request& request) const {
+    return options_.decide ? options_.decide(request) : trust::Answer::refuse;
 }
 
 void WebWindow::navigate(const Url& url) {
@@ -524,7 +528,7 @@ void WebWindow::on_load_changed(WebKitLoadEvent event) {
 
 void WebWindow::judge(WebKitNavigationAction* action, trust::Kind kind, GObjectPtr<WebKitPolicyDecision> decision) {
     auto gathered = sources_.gather(action, kind, committed_uri_, view_ ? webkit_web_view_get_uri(view_) : nullptr);
-    if (!gathered || !options_.decide) {
+    if (!gathered) {
         if (decision) webkit_policy_decision_ignore(decision.get());
         return;
     }
@@ -550,7 +554,7 @@ bool WebWindow::needs_page(const GatheredRequest& g) const {
     trust::Request as_service = g.request, as_unknown = g.request;
     as_service.source = trust::Source::service_page;
     as_unknown.source = trust::Source::unknown;
-    return options_.decide(as_service) != options_.decide(as_unknown);
+    return decide(as_service) != decide(as_unknown);
 }
 
 bool WebWindow::waits_for_rules(const GatheredRequest& g) const {
@@ -559,11 +563,11 @@ bool WebWindow::waits_for_rules(const GatheredRequest& g) const {
         return false;
     trust::Request at_top = g.request;
     at_top.target = trust::Target::top;
-    return options_.decide(at_top) != trust::Answer::allow;
+    return decide(at_top) != trust::Answer::allow;
 }
 
 void WebWindow::follow(const GatheredRequest& g, WebKitPolicyDecision* decision) {
-    switch (options_.decide(g.request)) {
+    switch (decide(g.request)) {
         case trust::Answer::allow: {
             if (g.request.kind == trust::Kind::new_window) break;  // one window: nothing opens in a new one
             sources_.remember(g.uri, g.request.source);
@@ -605,20 +609,15 @@ bool WebWindow::on_response(WebKitResponsePolicyDecision* decision) {
     // it starts (and refused unless a link the top document followed led to it).
     if (!webkit_response_policy_decision_is_main_frame_main_resource(decision)) return FALSE;
     const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(decision));
-    const auto url = Url::parse(uri ? uri : "");
-    trust::Request request;
-    request.target = trust::Target::top;
-    if (url) {
-        request.address = *url;
-        request.source = sources_.recall(uri).value_or(trust::Source::unknown);
-    }
-    const trust::Answer answer = url && options_.decide ? options_.decide(request) : trust::Answer::refuse;
+    auto request = request_for(uri, trust::Kind::navigation, trust::Target::top);
+    if (request) request->source = sources_.recall(uri).value_or(trust::Source::unknown);
+    const trust::Answer answer = request ? decide(*request) : trust::Answer::refuse;
     if (answer == trust::Answer::allow) {
         // Should the engine save it rather than show it, the top document asked for it.
-        sources_.vouch_for_download(uri, request.source);
+        sources_.vouch_for_download(uri, request->source);
         return FALSE;
     }
-    if (answer == trust::Answer::open_outside) platform::open_url_and_wait(url->href());
+    if (answer == trust::Answer::open_outside) platform::open_url_and_wait(request->address.href());
     webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
     return TRUE;
 }

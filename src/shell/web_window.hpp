@@ -71,6 +71,9 @@ private:
     // The top-level document's response: the last word before it replaces the page.
     bool on_response(WebKitResponsePolicyDecision* decision);
     void on_permission(WebKitPermissionRequest* request);
+    bool permission_granted() const;
+    // The window's decision on a request; without one nothing is allowed.
+    trust::Answer decide(const trust::Request& request) const;
     bool on_script_dialog(WebKitScriptDialog* dialog);
 
     void on_load_changed(WebKitLoadEvent event);

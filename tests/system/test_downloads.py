@@ -95,6 +95,40 @@ class DownloadTest(unittest.TestCase):
         self.assertEqual(self.downloads(h), ["planilha.xlsx"])
         self.assertEqual(h.quit(), 0)
 
+    def test_a_file_cut_by_the_end_of_the_program_is_gone_at_once_or_at_the_next_start(self):
+        h = self.session()
+        size = 16 * 64 * 1024
+        sheet = {"Content-Disposition": 'attachment; filename="planilha.xlsx"'}
+        h.service.set_download("/lento/planilha.xlsx", size, chunk_delay=0.5, headers=sheet)
+        (h.home / "Downloads").mkdir()
+        (h.home / "Downloads" / "meu.baixando.txt").write_text("meu\n")
+
+        def start_download():
+            h.run_js("location.href = '/lento/planilha.xlsx'")
+            deadline = time.monotonic() + 30
+            while "planilha.xlsx.baixando" not in self.downloads(h):
+                self.assertLess(time.monotonic(), deadline, self.downloads(h))
+                time.sleep(0.1)
+
+        # Quitting in the middle leaves nothing half-written.
+        start_download()
+        self.assertEqual(h.quit(), 0)
+        self.assertEqual(self.downloads(h), ["meu.baixando.txt"])
+        # A program that dies in the middle cannot tidy up: the next start does.
+        h.start_program()
+        h.wait_report("carregou")
+        start_download()
+        h.program.kill()
+        h.wait_exit()
+        self.assertIn("planilha.xlsx.baixando", self.downloads(h))
+        h.start_program()
+        h.wait_report("carregou")
+        deadline = time.monotonic() + 20
+        while self.downloads(h) != ["meu.baixando.txt"]:
+            self.assertLess(time.monotonic(), deadline, self.downloads(h))
+            time.sleep(0.2)
+        self.assertEqual(h.quit(), 0)
+
     def test_a_frame_of_another_site_cannot_start_one(self):
         h = self.session()
         h.service.set_response(names.FORA, "/arquivo.csv", CSV, content_type="text/csv", headers=ATTACHMENT)

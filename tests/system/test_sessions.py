@@ -19,6 +19,10 @@ def mode(path):
 class SessionTest(unittest.TestCase):
     def test_a_login_survives_a_restart_and_a_session_cookie_does_not(self):
         with Harness() as h:
+            # A cache folder left open to everyone (by an older version, say).
+            cache = h.home / ".cache" / DATA
+            cache.mkdir(parents=True)
+            cache.chmod(0o755)
             # The service's own login answer sets one cookie, the page another.
             h.service.set_response(names.SERVICE, "/entrar", "ok", headers={
                 "Set-Cookie": "login=servico; Max-Age=86400; Path=/; Secure; HttpOnly"})
@@ -43,6 +47,9 @@ class SessionTest(unittest.TestCase):
             self.assertEqual(mode(data), 0o700)
             self.assertEqual(mode(data / "webkit"), 0o700)
             self.assertEqual(mode(store), 0o600)
+            # The HTTP cache holds the panel's answers (customers' data) the same way.
+            self.assertEqual(mode(cache), 0o700)
+            self.assertTrue(any(cache.iterdir()))
             with sqlite3.connect(f"file:{store}?mode=ro", uri=True) as db:
                 kept = sorted(row[0] for row in db.execute("select name from moz_cookies"))
             self.assertEqual(kept, ["login", "sessao"])

@@ -5,7 +5,6 @@ document, save files, reach the system's opener, open the program's pages or get
 permission. Runs inside tests/harness/in-namespace."""
 
 import json
-import os
 import time
 import unittest
 from pathlib import Path
@@ -144,7 +143,7 @@ class TrustTest(unittest.TestCase):
         for address in (f"https://{names.SERVICE}:1@{OTHER}/tomada", f"https://localhost:1@{OTHER}/tomada",
                         f"https://127.0.0.1:1@{OTHER}/tomada", f"https://{names.SERVICE}@{OTHER}/tomada",
                         f"https://{OTHER}/tomada?{LONG}", PANEL + "?pelo-quadro", "about:blank",
-                        "data:text/html,<p>tomada"):
+                        "data:text/html,<p>tomada", "javascript:document.title='tomada'", "vbscript:msgbox(1)"):
             h.run_js(move_top(address), page=self.frames["quadro"])
         # A sandboxed frame of the service's own address, on a click.
         self.click_in(h, move_top(f"https://{OTHER}/tomada?caixa"), "caixa")
@@ -365,28 +364,7 @@ class ClosingTest(unittest.TestCase):
             self.assertEqual(h.wait_exit(), 0)
 
 
-class FoldersTest(unittest.TestCase):
-    def test_the_cache_is_the_users_alone_and_half_written_files_of_a_past_run_go(self):
-        with Harness() as h:
-            cache = h.home / ".cache" / "com.quorvane.sistemas.administrador"
-            cache.mkdir(parents=True)
-            cache.chmod(0o755)
-            downloads = h.home / "Downloads"
-            downloads.mkdir()
-            for name in ("relatorio.csv.baixando", "relatorio.csv", "nota (2).pdf.baixando"):
-                (downloads / name).write_text("x")
-            old = time.time() - 3600
-            os.utime(downloads / "relatorio.csv.baixando", (old, old))
-            os.utime(downloads / "nota (2).pdf.baixando", (old, old))
-            h.start_program()
-            h.wait_report("carregou")
-            self.assertEqual(cache.stat().st_mode & 0o777, 0o700)
-            deadline = time.monotonic() + 20
-            while sorted(p.name for p in downloads.iterdir()) != ["relatorio.csv"]:
-                self.assertLess(time.monotonic(), deadline, sorted(p.name for p in downloads.iterdir()))
-                time.sleep(0.2)
-            self.assertEqual(h.quit(), 0)
-
+class ContentRulesTest(unittest.TestCase):
     def test_without_the_content_rules_frames_still_load_and_the_top_stays_on_the_service(self):
         with Harness() as h:
             # Rules that cannot be compiled (their folder is taken by a file).
