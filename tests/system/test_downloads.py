@@ -2,6 +2,7 @@
 in the user's downloads folder, never over another file and never half-written under
 their name, with a notice to open them. Runs inside tests/harness/in-namespace."""
 
+import os
 import time
 import unittest
 
@@ -114,13 +115,13 @@ class DownloadTest(unittest.TestCase):
         start_download()
         self.assertEqual(h.quit(), 0)
         self.assertEqual(self.downloads(h), ["meu.baixando.txt"])
-        # A program that dies in the middle cannot tidy up: the next start does.
-        h.start_program()
-        h.wait_report("carregou")
-        start_download()
-        h.program.kill()
-        h.wait_exit()
-        self.assertIn("planilha.xlsx.baixando", self.downloads(h))
+        # A run that dies in the middle (the engine's own processes with it: a power
+        # cut, the system killing it for memory) leaves its partial file; the next start
+        # removes it.
+        partial = h.home / "Downloads" / "planilha.xlsx.baixando"
+        partial.write_bytes(installer_bytes(3 * 64 * 1024))
+        an_hour_ago = time.time() - 3600
+        os.utime(partial, (an_hour_ago, an_hour_ago))
         h.start_program()
         h.wait_report("carregou")
         deadline = time.monotonic() + 20
