@@ -2,8 +2,9 @@
 // program's isolated script world of the top-level frame, where the page's own
 // scripts cannot reach. It remembers for a few seconds the links this document
 // followed (clicked, or clicked by its own script); a frame of another site cannot
-// follow a link of this document. And it says where the keyboard focus is: a click
-// inside a frame moves this document's focus to that frame's element.
+// follow a link of this document. It says where the keyboard focus is: a click inside
+// a frame moves this document's focus to that frame's element. And it says whether the
+// page holds any document of another origin at all.
 (function () {
   "use strict";
   var GUARDAR_MS = 5000;
@@ -64,6 +65,29 @@
     return "quadro";
   }
 
+  // Whether every frame of this document, and of the frames it can look into, is a
+  // document it can look into (its own origin, not sandboxed). Then nothing but this
+  // page can have asked for anything. Child windows are counted through the window
+  // itself, so that frames in shadow trees and in objects count too.
+  function soProprios(janela, nivel) {
+    if (nivel > 16) {
+      return false;
+    }
+    for (var i = 0; i < janela.length; i++) {
+      var filha = janela[i];
+      var doc = null;
+      try {
+        doc = filha.document;
+      } catch (e) {
+        doc = null;
+      }
+      if (!doc || !soProprios(filha, nivel + 1)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
   // The window calls this with the address it decides on. A link followed counts once.
   Object.defineProperty(window, "__qvQuemPediu", {
     value: function (endereco) {
@@ -77,7 +101,8 @@
           break;
         }
       }
-      return { seguido: achado !== null, alvo: achado ? achado.alvo : "", foco: foco() };
+      return { seguido: achado !== null, alvo: achado ? achado.alvo : "", foco: foco(),
+               soProprios: soProprios(window, 0) };
     }
   });
 })();

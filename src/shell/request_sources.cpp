@@ -118,6 +118,9 @@ void RequestSources::ask_page(WebKitWebView* view, GatheredRequest gathered,
                 } else if (g.request.user_gesture) {
                     g.request.source =
                         property_text(value.get(), "foco") == "pagina" ? Source::service_page : Source::foreign;
+                } else if (property_true(value.get(), "soProprios")) {
+                    // A page without a document of another origin: the page asked.
+                    g.request.source = Source::service_page;
                 }
             }
             g.settled = true;

@@ -12,7 +12,9 @@
 //   whether the top document or a frame loads it (the page is asked on every link a
 //   page of the service follows, since only this vouches for a download);
 // - a click that leaves the top-level document's focus in a frame it cannot look into
-//   was a click in that frame.
+//   was a click in that frame;
+// - a page that holds no document of another origin (every frame one it can look into)
+//   asked itself, whatever asked.
 // Anything else is unknown.
 
 #include <webkit/webkit.h>

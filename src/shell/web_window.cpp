@@ -551,9 +551,13 @@ bool WebWindow::needs_page(const GatheredRequest& g) const {
     // A page's own data may turn into a download, which only the page's own may start.
     const std::string_view scheme = g.request.address.scheme();
     if (scheme == "data" || scheme == "blob") return true;
+    // Otherwise only where who asked would change the answer, here or should it turn
+    // out to be the top document's load.
     trust::Request as_service = g.request, as_unknown = g.request;
     as_service.source = trust::Source::service_page;
     as_unknown.source = trust::Source::unknown;
+    if (decide(as_service) != decide(as_unknown)) return true;
+    as_service.target = as_unknown.target = trust::Target::top;
     return decide(as_service) != decide(as_unknown);
 }
 

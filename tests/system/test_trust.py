@@ -22,14 +22,17 @@ ATTACHMENT = {"Content-Disposition": 'attachment; filename="relatorio.csv"'}
 LONG = "a" * (300 * 1024)
 
 # The service's panel with a frame of another site and a sandboxed frame of the
-# service's own address (an origin of its own), side by side.
+# service's own address (an origin of its own) side by side, and a frame of its own
+# below them.
 PAGE = f"""<!doctype html><html><body style="margin:0">
 <iframe id="quadro" src="https://{OTHER}/quadro"
   style="position:absolute;left:0;top:0;width:480px;height:300px;border:0"></iframe>
 <iframe id="caixa" src="https://{names.SERVICE}/caixa"
   sandbox="allow-scripts allow-top-navigation-by-user-activation allow-downloads allow-popups allow-pointer-lock"
   style="position:absolute;left:500px;top:0;width:480px;height:300px;border:0"></iframe>
-<a id="estrangeira" href="{MACHINE_PAGE}" style="position:absolute;top:320px">estrangeira</a>
+<iframe id="proprio" src="https://{names.SERVICE}/proprio"
+  style="position:absolute;left:0;top:320px;width:480px;height:200px;border:0"></iframe>
+<a id="estrangeira" href="{MACHINE_PAGE}" style="position:absolute;top:540px">estrangeira</a>
 <script src="/__qv/driver.js"></script></body></html>"""
 
 
@@ -73,6 +76,7 @@ class TrustTest(unittest.TestCase):
         if page is PAGE:
             self.frames["quadro"] = h.wait_report("carregou", href=f"https://{OTHER}/quadro")["pagina"]
             self.frames["caixa"] = h.wait_report("carregou", href=f"https://{names.SERVICE}/caixa")["pagina"]
+            self.frames["proprio"] = h.wait_report("carregou", href=f"https://{names.SERVICE}/proprio")["pagina"]
         h.wait_report("carregou", href=PANEL)
         return h
 
@@ -110,15 +114,15 @@ class TrustTest(unittest.TestCase):
     def test_the_services_page_sends_the_window_where_the_table_says(self):
         # The same table as the rule tests: a link the page follows is decided by the
         # program at once; the page's script going there is decided by the engine's
-        # content rules first (https addresses, which carry the page's referrer).
+        # content rules first, and then as the page's (it carries the page's referrer,
+        # or the page holds no document of another origin).
         rows = [r for r in json.loads(TABLE.read_text()) if isinstance(r, dict)]
         h = self.session(page=None)
         opened = 0
         for row in rows:
             address, shown = fill(row["address"]), fill(row["shown"])
-            ways = [("link", follow(address))]
-            if address.lower().startswith("https:"):
-                ways.append(("script", f"setTimeout(() => {{ location.href = {json.dumps(address)}; }}, 50)"))
+            ways = [("link", follow(address)),
+                    ("script", f"setTimeout(() => {{ location.href = {json.dumps(address)}; }}, 50)")]
             for way, code in ways:
                 with self.subTest(address=address, way=way):
                     if h.run_js("return location.href") != PANEL:
@@ -130,6 +134,12 @@ class TrustTest(unittest.TestCase):
                         opened += 1
                         self.assertEqual(h.wait_opened(opened)[-1], [shown])
                         self.assert_on_panel(h)
+        # A page that holds no document of another origin sends other applications out
+        # by its script alone too.
+        h.run_js("setTimeout(() => { location.href = 'mailto:suporte@pagamentos.example'; }, 50)")
+        opened += 1
+        self.assertEqual(h.wait_opened(opened)[-1], ["mailto:suporte@pagamentos.example"])
+        self.assert_on_panel(h)
         self.assertEqual(h.service.requests(path="/tomada"), [])
         self.assertEqual(h.service.requests(host=OTHER), [])
         self.assertEqual(h.quit(), 0)
@@ -143,7 +153,10 @@ class TrustTest(unittest.TestCase):
         for address in (f"https://{names.SERVICE}:1@{OTHER}/tomada", f"https://localhost:1@{OTHER}/tomada",
                         f"https://127.0.0.1:1@{OTHER}/tomada", f"https://{names.SERVICE}@{OTHER}/tomada",
                         f"https://{OTHER}/tomada?{LONG}", PANEL + "?pelo-quadro", "about:blank",
-                        "data:text/html,<p>tomada", "javascript:document.title='tomada'", "vbscript:msgbox(1)"):
+                        "data:text/html,<p>tomada", "javascript:document.title='tomada'", "vbscript:msgbox(1)",
+                        # No referrer goes from https to http, nor to mail: the page holds
+                        # a document of another origin, so who asked stays unknown.
+                        f"http://{OTHER}:8080/tomada", "mailto:suporte@pagamentos.example"):
             h.run_js(move_top(address), page=self.frames["quadro"])
         # A sandboxed frame of the service's own address, on a click.
         self.click_in(h, move_top(f"https://{OTHER}/tomada?caixa"), "caixa")
@@ -269,6 +282,11 @@ class TrustTest(unittest.TestCase):
         self.assertEqual(h.wait_opened(3)[-1], ["tel:+551130000000"])
         self.click_in(h, f"window.open('https://{OTHER}/janela')")
         self.assertEqual(h.wait_opened(4)[-1], [f"https://{OTHER}/janela"])
+        # A frame of the service's own origin is the service's page too.
+        h.run_js(link.format(href=json.dumps("smb://servidor/proprio"), target=json.dumps("_top")),
+                 page=self.frames["proprio"])
+        h.click_element("#proprio")
+        self.assertEqual(h.wait_opened(5)[-1], ["smb://servidor/proprio"])
 
         # A foreign top page reaches nothing.
         h.run_js(follow(MACHINE_PAGE))
@@ -276,7 +294,7 @@ class TrustTest(unittest.TestCase):
         h.run_js(link.format(href=json.dumps("smb://servidor/estrangeira"), target=json.dumps("")), page=foreign)
         h.click_element("#qvLink")
         time.sleep(2)
-        self.assertEqual(len(h.opened()), 4)
+        self.assertEqual(len(h.opened()), 5)
         self.assertEqual(len(h.x("xdotool", "search", "--onlyvisible", "--name", "^Quorvane").split()), 1)
         self.assertEqual(h.service.requests(path="/janela"), [])
         self.assertEqual(h.quit(), 0)
