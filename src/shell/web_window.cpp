@@ -562,8 +562,10 @@ bool WebWindow::needs_page(const GatheredRequest& g) const {
 }
 
 bool WebWindow::waits_for_rules(const GatheredRequest& g) const {
+    // The rules stop web addresses alone.
+    const std::string_view scheme = g.request.address.scheme();
     if (rules_ != Rules::compiling || g.request.kind != trust::Kind::navigation ||
-        g.request.target == trust::Target::frame)
+        g.request.target == trust::Target::frame || (scheme != "http" && scheme != "https"))
         return false;
     trust::Request at_top = g.request;
     at_top.target = trust::Target::top;
