@@ -83,7 +83,10 @@ Result<int> AppImpl::build_and_run() {
                          return static_cast<AppImpl*>(self)->on_command_line(cl);
                      }),
                      this);
-    return g_application_run(gapp_.get(), argc_, argv_);
+    const int status = g_application_run(gapp_.get(), argc_, argv_);
+    // The engine's processes end with this one: what they were saving would stay half-written.
+    downloads_.abandon_all();
+    return status;
 }
 
 Status AppImpl::claim_single_instance() {

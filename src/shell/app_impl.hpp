@@ -13,6 +13,7 @@
 #include "core/rendering_rule.hpp"
 #include "core/shell_origins.hpp"
 #include "shell/components.hpp"
+#include "shell/download_file.hpp"
 #include "shell/gobject_ptr.hpp"
 #include "shell/shell.hpp"
 
@@ -42,6 +43,7 @@ public:
     void route_call(Call& call);
     void window_closed(WebWindow* w);
     WebKitNetworkSession* network_session();
+    Downloads& downloads() { return downloads_; }
     rendering::Path rendering_path() const { return rendering_path_; }
     // Compiles content rules (the engine's content-blocker JSON) off the main thread;
     // `ready` gets the filter on the main thread, or null when they could not be made.
@@ -71,6 +73,7 @@ private:
     GObjectPtr<GApplication> gapp_;
     GObjectPtr<WebKitNetworkSession> session_;
     GObjectPtr<WebKitUserContentFilterStore> filter_store_;
+    Downloads downloads_;  // before the session goes, files half-saved go
     std::vector<std::unique_ptr<WebWindow>> windows_;
     bool set_up_ = false;
     bool release_pending_ = false;

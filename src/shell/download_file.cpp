@@ -18,7 +18,17 @@ namespace {
 // Enough for any folder a person keeps; past it something else is wrong.
 constexpr unsigned max_numbered = 10000;
 
-struct Task {
+// The engine writes beside the destination it was given, under this added suffix, and
+// renames at the end; a run that dies leaves that file too.
+constexpr std::string_view engine_suffix = ".wkdownload";
+
+// How long the end of the program waits for the engine to stop what it is saving.
+constexpr gint64 abandon_wait_us = 3 * G_USEC_PER_SEC;
+
+}  // namespace
+
+struct DownloadTask {
+    Downloads* owner;
     GObjectPtr<WebKitDownload> download;
     std::filesystem::path folder;
     DownloadDone done;
@@ -32,13 +42,19 @@ struct Task {
     }
 
     void forget_partial() {
-        if (!partial.empty()) ::unlink(partial.c_str());
+        if (partial.empty()) return;
+        ::unlink(partial.c_str());
+        ::unlink((partial.string() + std::string(engine_suffix)).c_str());
         partial.clear();
     }
+
+    void disconnect() { g_signal_handlers_disconnect_by_data(download.get(), this); }
 };
 
+namespace {
+
 gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer data) {
-    auto* task = static_cast<Task*>(data);
+    auto* task = static_cast<DownloadTask*>(data);
     task->name = downloads::clean_file_name(suggested ? suggested : "");
     std::error_code ignored;
     std::filesystem::create_directories(task->folder, ignored);
@@ -57,7 +73,7 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
 }
 
 void on_failed(WebKitDownload*, GError* error, gpointer data) {
-    auto* task = static_cast<Task*>(data);
+    auto* task = static_cast<DownloadTask*>(data);
     task->failed = true;
     task->forget_partial();
     // A download cancelled before it had a file was refused, not lost.
@@ -68,16 +84,22 @@ void on_failed(WebKitDownload*, GError* error, gpointer data) {
     task->finish(Error{error ? error->message : "falha desconhecida"});
 }
 
-void on_finished(WebKitDownload* download, gpointer data) {
-    auto* task = static_cast<Task*>(data);
+void on_finished(WebKitDownload*, gpointer data) {
+    auto* task = static_cast<DownloadTask*>(data);
     if (!task->failed) {
         auto saved = settle_download(task->partial, task->folder, task->name);
         if (!saved) task->forget_partial();
         task->finish(std::move(saved));
     }
     // The engine says nothing more about this download.
-    g_signal_handlers_disconnect_by_data(download, task);
-    delete task;
+    task->owner->forget(task);
+}
+
+bool is_leftover_name(std::string_view file_name) {
+    if (file_name.size() > engine_suffix.size() &&
+        file_name.substr(file_name.size() - engine_suffix.size()) == engine_suffix)
+        file_name.remove_suffix(engine_suffix.size());
+    return downloads::is_partial_name(file_name);
 }
 
 }  // namespace
@@ -123,7 +145,7 @@ Result<unsigned> remove_leftover_partials(const std::filesystem::path& folder,
     for (const auto& entry : entries) {
         // Only regular files of the program's naming; a link is never followed.
         if (!entry.is_regular_file(error) || entry.is_symlink(error)) continue;
-        if (!downloads::is_partial_name(entry.path().filename().string())) continue;
+        if (!is_leftover_name(entry.path().filename().string())) continue;
         const auto written = entry.last_write_time(error);
         if (error || written >= started) continue;
         if (::unlink(entry.path().c_str()) == 0) ++removed;
@@ -131,11 +153,44 @@ Result<unsigned> remove_leftover_partials(const std::filesystem::path& folder,
     return removed;
 }
 
-void save_download(WebKitDownload* download, std::filesystem::path folder, DownloadDone done) {
-    auto* task = new Task{GObjectPtr<WebKitDownload>::share(download), std::move(folder), std::move(done), {}, {}};
-    g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), task);
-    g_signal_connect(download, "failed", G_CALLBACK(on_failed), task);
-    g_signal_connect(download, "finished", G_CALLBACK(on_finished), task);
+Downloads::Downloads() = default;
+Downloads::~Downloads() { abandon_all(); }
+
+void Downloads::save(WebKitDownload* download, std::filesystem::path folder, DownloadDone done) {
+    auto task = std::make_unique<DownloadTask>(
+        DownloadTask{this, GObjectPtr<WebKitDownload>::share(download), std::move(folder), std::move(done), {}, {}});
+    g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), task.get());
+    g_signal_connect(download, "failed", G_CALLBACK(on_failed), task.get());
+    g_signal_connect(download, "finished", G_CALLBACK(on_finished), task.get());
+    tasks_.push_back(std::move(task));
+}
+
+void Downloads::forget(DownloadTask* task) {
+    task->disconnect();
+    std::erase_if(tasks_, [task](const auto& t) { return t.get() == task; });
+}
+
+void Downloads::abandon_all() {
+    if (tasks_.empty()) return;
+    // A cancel may be answered at once, which takes the task off the list.
+    std::vector<GObjectPtr<WebKitDownload>> running;
+    for (auto& task : tasks_) {
+        task->done = nullptr;
+        running.push_back(task->download);
+    }
+    for (auto& download : running) webkit_download_cancel(download.get());
+    // The engine answers a cancel with "failed" then "finished" once its network process
+    // has closed the file; until then it might still write one.
+    GMainContext* context = g_main_context_default();
+    const gint64 deadline = g_get_monotonic_time() + abandon_wait_us;
+    while (!tasks_.empty() && g_get_monotonic_time() < deadline) {
+        if (!g_main_context_iteration(context, FALSE)) g_usleep(10000);
+    }
+    for (auto& task : tasks_) {
+        task->disconnect();
+        task->forget_partial();
+    }
+    tasks_.clear();
 }
 
 }  // namespace qv::shell

@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "core/result.hpp"
 
@@ -16,8 +18,31 @@ namespace qv::shell {
 // Nothing is called for a download that was cancelled before it had a file.
 using DownloadDone = std::function<void(Result<std::filesystem::path>)>;
 
-// Takes the download over from the engine's first word about it.
-void save_download(WebKitDownload* download, std::filesystem::path folder, DownloadDone done);
+struct DownloadTask;
+
+// The files being saved. When the program ends in the middle of one (Quit with an
+// export running), the half-written file goes with it: the engine's own processes
+// stop with the program and would leave it behind.
+class Downloads {
+public:
+    Downloads();
+    Downloads(const Downloads&) = delete;
+    Downloads& operator=(const Downloads&) = delete;
+    ~Downloads();
+
+    // Takes the download over from the engine's first word about it.
+    void save(WebKitDownload* download, std::filesystem::path folder, DownloadDone done);
+
+    // Stops every download still running and removes its partial files; nobody is told.
+    // Waits a moment for the engine to let go of them.
+    void abandon_all();
+
+    // For the task that the engine reports finished.
+    void forget(DownloadTask* task);
+
+private:
+    std::vector<std::unique_ptr<DownloadTask>> tasks_;
+};
 
 // Gives the complete file at `partial` the first free name of the `name` series in
 // `folder` ("relatorio.csv", "relatorio (1).csv", ...). An existing file is never
@@ -28,8 +53,8 @@ Result<std::filesystem::path> settle_download(const std::filesystem::path& parti
 // Makes an empty file with the first free partial name for `name` in `folder`.
 Result<std::filesystem::path> reserve_partial(const std::filesystem::path& folder, const std::string& name);
 
-// Removes the partial files that a run which ended while saving left in `folder`: those
-// last written before `started`, the start of this run (the program's one instance, so
+// Removes the partial files (and the engine's own files beside them) that a run which
+// ended while saving left in `folder`: those last written before `started`, the start of this run (the program's one instance, so
 // no other run is saving). Gives how many went; a missing folder has none.
 Result<unsigned> remove_leftover_partials(const std::filesystem::path& folder, std::filesystem::file_time_type started);
 

@@ -417,7 +417,7 @@ void WebWindow::on_download(WebKitDownload* download) {
         return;
     }
     std::weak_ptr<Alive> alive = alive_;
-    save_download(download, platform::downloads_folder(), [alive](Result<std::filesystem::path> saved) {
+    app_.downloads().save(download, platform::downloads_folder(), [alive](Result<std::filesystem::path> saved) {
         auto a = alive.lock();
         if (!a || !a->window || !a->window->notice_) return;
         Notice& notice = *a->window->notice_;

@@ -118,10 +118,12 @@ class DownloadTest(unittest.TestCase):
         # A run that dies in the middle (the engine's own processes with it: a power
         # cut, the system killing it for memory) leaves its partial file; the next start
         # removes it.
-        partial = h.home / "Downloads" / "planilha.xlsx.baixando"
-        partial.write_bytes(installer_bytes(3 * 64 * 1024))
         an_hour_ago = time.time() - 3600
-        os.utime(partial, (an_hour_ago, an_hour_ago))
+        # The engine writes beside the name it was given and renames at the end.
+        for name in ("planilha.xlsx.baixando", "planilha.xlsx.baixando.wkdownload"):
+            partial = h.home / "Downloads" / name
+            partial.write_bytes(installer_bytes(3 * 64 * 1024))
+            os.utime(partial, (an_hour_ago, an_hour_ago))
         h.start_program()
         h.wait_report("carregou")
         deadline = time.monotonic() + 20
