@@ -79,6 +79,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${QV_HOMEPAGE}")
 # be seen by it: xdg-open (system opener) and lp/lpstat (printing).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils, cups-client")
+# Spelling in text fields; without the dictionary fields are simply not checked.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hunspell-pt-br")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${qv_generated_dir}/debian/postinst ${qv_generated_dir}/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

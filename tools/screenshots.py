@@ -1,13 +1,14 @@
 #!/usr/bin/python3
 """Takes the README's pictures of the real program: the splash page in the middle of
-its entrance, a service page outside the panel with its "Voltar" button, and the
-program's own page when a page cannot be shown (no network; a certificate that
-cannot be verified).
+its entrance, a service page outside the panel with its "Voltar" button, the find bar,
+a pop-up of the panel, and the program's own page when a page cannot be shown (no
+network; a certificate that cannot be verified).
 
     tests/harness/in-namespace /usr/bin/python3 tools/screenshots.py BINARY SPLASH_BINARY OUT_DIR
 
-Writes OUT_DIR/splash.png, voltar.png, sem-internet.png and certificado.png, each
-the program's window alone. The splash page is the start page only of a build whose
+Writes OUT_DIR/splash.png, voltar.png, procurar.png, janela-do-painel.png,
+sem-internet.png and certificado.png, each the program's window alone (the pop-up's
+picture, the pop-up alone). The splash page is the start page only of a build whose
 panel address cannot be used, and no web page may open the program's own pages:
 SPLASH_BINARY is such a build (the tests make one in build/splash-start, see
 tests/config/splash_start.cmake).
@@ -34,7 +35,29 @@ h1{color:#1F5FBF}</style></head><body><h1>Baixar o Quorvane</h1>
 <p>Instaladores do Quorvane Administrador para macOS e Windows.</p>
 <script src="/__qv/driver.js"></script></body></html>"""
 
+SALES_PAGE = f"""<!doctype html><html lang="pt-BR"><head><meta charset="utf-8"><title>Vendas</title>
+<style>body{{font:16px system-ui,sans-serif;margin:0;padding:48px;color:#1d2433}}
+h1{{color:#1F5FBF}} td,th{{padding:6px 18px;text-align:left}}</style></head><body>
+<h1>Vendas de hoje</h1>
+<table><tr><th>Venda</th><th>Cliente</th><th>Total</th><th></th></tr>
+<tr><td>12</td><td>Mercearia Bom Preco</td><td>R$ 84,90</td><td><a href="#" onclick="abrir(12)">recibo</a></td></tr>
+<tr><td>13</td><td>Padaria Sao Joao</td><td>R$ 23,50</td><td><a href="#" onclick="abrir(13)">recibo</a></td></tr>
+<tr><td>14</td><td>Farmacia Central</td><td>R$ 152,00</td><td><a href="#" onclick="abrir(14)">recibo</a></td></tr>
+</table>
+<button id="recibo" style="margin-top:24px;font-size:16px;padding:8px 16px" onclick="abrir(12)">Imprimir recibo da venda 12</button>
+<script>function abrir(n) {{ window.open("/recibo?venda=" + n, "recibo", "width=420,height=560"); }}</script>
+<script src="/__qv/driver.js"></script></body></html>"""
+
+RECEIPT_PAGE = """<!doctype html><html lang="pt-BR"><head><meta charset="utf-8"><title>Recibo</title>
+<style>body{font:15px ui-monospace,monospace;margin:0;padding:32px;color:#1d2433}
+h2{font:bold 18px system-ui,sans-serif}</style></head><body>
+<h2>Recibo da venda 12</h2><p>Mercearia Bom Preco</p>
+<p>2 x Cafe 500 g ...... R$ 39,80<br>1 x Acucar 1 kg ..... R$ 5,10<br>4 x Leite 1 l ...... R$ 40,00</p>
+<p><b>Total ............. R$ 84,90</b></p>
+<script src="/__qv/driver.js"></script></body></html>"""
+
 DOWNLOADS = f"https://{names.SERVICE}/baixar/"
+SALES = f"https://{names.SERVICE}/app/administrador/vendas"
 BLUE = (31, 95, 191)
 
 
@@ -75,8 +98,25 @@ def main(binary, splash_binary, out):
         # one, since it comes from another origin) would move on before it showed.
         h.env["WEBKIT_DISABLE_DMABUF_RENDERER"] = "1"
         h.service.set_page(names.SERVICE, "/baixar/", DOWNLOADS_PAGE)
+        h.service.set_page(names.SERVICE, "/app/administrador/vendas", SALES_PAGE)
+        h.service.set_page(names.SERVICE, "/recibo", RECEIPT_PAGE)
         h.start_program()
         h.wait_report("carregou")
+
+        # The find bar over a page of sales, and one of the panel's pop-ups.
+        h.go(SALES)
+        h.key("ctrl+f")
+        h.x("xdotool", "type", "--delay", "60", "recibo")
+        h.wait_accessible(lambda n: n["role"] == "label" and "de 4" in (n["name"] or n["text"]), "the count")
+        time.sleep(0.8)
+        h.screenshot(out / "procurar.png", window_only=True)
+        h.x("xdotool", "key", "Escape")
+        h.click_element("#recibo")
+        popup = h.wait_report("carregou", href=f"https://{names.SERVICE}/recibo?venda=12")["pagina"]
+        time.sleep(1.5)
+        h.screenshot(out / "janela-do-painel.png", window_only=True)
+        h.run_js("setTimeout(() => window.close(), 50)", page=popup)
+        time.sleep(1.0)
         h.run_js(f"setTimeout(() => {{ location.href = {json.dumps(DOWNLOADS)}; }}, 100)")
         h.wait_report("carregou", href=DOWNLOADS)
         time.sleep(1.0)

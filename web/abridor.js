@@ -1,8 +1,13 @@
-// Link clicks that ask for a new window (target "_blank", or Ctrl/Shift held) are
-// opened by the system instead; the shell only lets the program's own pages do so.
+// Link clicks that ask for a new window (target "_blank", or Ctrl/Shift held) on the
+// program's own pages are opened by the system instead; the shell lets only those pages
+// do so. Anywhere else such a click is the engine's new-window request, which the
+// window decides (the service's own pop-ups open in a window of the program).
 (function () {
   "use strict";
   var PROTOCOLOS = ["http:", "https:", "mailto:", "tel:"];
+  if (location.protocol !== "@ASSET_SCHEME@:") {
+    return;
+  }
 
   function ancora(evento) {
     var caminho = evento.composedPath ? evento.composedPath() : [];

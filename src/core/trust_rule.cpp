@@ -70,12 +70,16 @@ Answer navigation(const Request& r, std::string_view service_host) {
     return trusted(r.source) ? Answer::open_outside : Answer::refuse;
 }
 
-Answer new_window(const Request& r) {
-    // The program has one window: web addresses the page asked for with the user's
-    // click go to the browser; nothing else opens.
+Answer new_window(const Request& r, std::string_view service_host) {
+    // Web addresses the page asked for with the user's click: the service's own https
+    // pages open in a window of the program (they keep the login there), anything else
+    // goes to the browser; nothing else opens.
     const Url& url = r.address;
     if (!trusted(r.source) || !r.user_gesture || !is_web(url) || !url.has_host() || is_internal(url))
         return Answer::refuse;
+    if (url.scheme() == "https" && navigation::stays_in_window(url, service_host) &&
+        belongs_to_service(url, service_host))
+        return Answer::allow;
     return Answer::open_outside;
 }
 
@@ -99,12 +103,16 @@ Answer decide(const Request& r, std::string_view service_host) {
         case Kind::navigation:
             return navigation(r, service_host);
         case Kind::new_window:
-            return new_window(r);
+            return new_window(r, service_host);
         case Kind::download:
             return trusted(r.source) && downloadable(r.address, service_host) ? Answer::allow : Answer::refuse;
         case Kind::permission:
-            // No page holds a permission: the window has nothing to ask the user with.
-            return Answer::refuse;
+            // The service's page may show notifications; nothing else holds a permission:
+            // the window has nothing to ask the user with.
+            return r.permission == Permission::notifications && r.source == Source::service_page &&
+                           page_source(r.address, service_host) == Source::service_page
+                       ? Answer::allow
+                       : Answer::refuse;
     }
     return Answer::refuse;
 }

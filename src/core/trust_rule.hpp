@@ -7,7 +7,8 @@
 //   window) is trusted as far as the navigation rule gives: it moves the window within
 //   the service, sends addresses out to the system's opener (other sites, service links
 //   marked abrir_fora=1, mail and other applications) with or without a click, and
-//   starts downloads. A frame of the very same origin can script that document anyway,
+//   starts downloads. It opens its own pop-ups (https pages of the service) in windows
+//   of their own, and may show desktop notifications. A frame of the very same origin can script that document anyway,
 //   so it counts as the same page.
 // - Everything else in a page is foreign: frames of other sites, sandboxed and opaque
 //   frames, the documents they make (data:, blob:, about:), pages of other sites and
@@ -45,6 +46,10 @@ enum class Target {
 
 enum class Kind { navigation, new_window, download, permission };
 
+// What a permission request asks for: notifications, or anything else (camera,
+// microphone, location, reading the clipboard, the pointer...).
+enum class Permission { notifications, other };
+
 struct Request {
     Kind kind = Kind::navigation;
     // The address to load, open or save; for a permission, the asking page's address.
@@ -53,10 +58,12 @@ struct Request {
     Target target = Target::either;  // navigations only
     bool user_gesture = false;       // the user clicked or typed for it
     bool redirect = false;           // a server sent an earlier navigation here
+    Permission permission = Permission::other;  // permission requests only
 };
 
 enum class Answer {
-    allow,         // load it where it was asked for; save the file; grant the permission
+    allow,         // load it where it was asked for (a new window: one of the program's);
+                   // save the file; grant the permission
     open_outside,  // load nothing: the system's opener takes the address
     refuse,        // nothing happens
 };

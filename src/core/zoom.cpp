@@ -1,6 +1,8 @@
 #include "core/zoom.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace qv::zoom {
 namespace {
@@ -23,6 +25,15 @@ double step(double level, int direction) {
         return levels.front() < level ? levels.front() : level;
     }
     return level;
+}
+
+bool is_level(double level) {
+    return std::any_of(levels.begin(), levels.end(), [level](double l) { return std::fabs(l - level) <= slack; });
+}
+
+double nearest(double level) {
+    return *std::min_element(levels.begin(), levels.end(),
+                             [level](double a, double b) { return std::fabs(a - level) < std::fabs(b - level); });
 }
 
 }  // namespace qv::zoom

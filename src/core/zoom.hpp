@@ -7,4 +7,9 @@ namespace qv::zoom {
 // < 0 out); at either end the level stays where it is.
 double step(double level, int direction);
 
+// Whether `level` is one of the steps (give or take the rounding of a level read back).
+bool is_level(double level);
+// The step closest to `level`.
+double nearest(double level);
+
 }  // namespace qv::zoom

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 
 #include "shell/app_impl.hpp"
@@ -173,10 +174,39 @@ Window* AppImpl::window(const std::string& label) {
     return nullptr;
 }
 
-void AppImpl::window_closed(WebWindow*) { g_application_release(gapp_.get()); }
+WebWindow* AppImpl::open_popup(WebWindow& opener, bool approved) {
+    auto created = WebWindow::create_popup(*this, opener, "janela-" + std::to_string(++popups_made_), approved);
+    if (!created) return nullptr;
+    windows_.push_back(std::move(created).value());
+    g_application_hold(gapp_.get());
+    return windows_.back().get();
+}
+
+void AppImpl::window_closed(WebWindow* w) {
+    // The panel's pop-ups go with the window they belong to.
+    if (!w->is_popup()) {
+        for (auto& other : windows_) {
+            if (other.get() != w && other->is_popup() && !other->closed()) other->close();
+        }
+    }
+    // Closed pop-ups are let go once their window's destruction is over.
+    if (!sweep_pending_) {
+        sweep_pending_ = true;
+        g_idle_add(
+            +[](gpointer self) -> gboolean {
+                auto* app = static_cast<AppImpl*>(self);
+                app->sweep_pending_ = false;
+                std::erase_if(app->windows_, [](const auto& w) { return w->is_popup() && w->closed(); });
+                return G_SOURCE_REMOVE;
+            },
+            this);
+    }
+    g_application_release(gapp_.get());
+}
 
 WebKitNetworkSession* AppImpl::network_session() {
     if (!session_) {
+        set_up_web_context();
         session_ = make_network_session(config_.identifier, data_dir());
         // Files that pages hand over belong to the window whose page asked.
         g_signal_connect(session_.get(), "download-started",
@@ -191,6 +221,38 @@ WebKitNetworkSession* AppImpl::network_session() {
                          this);
     }
     return session_.get();
+}
+
+void AppImpl::set_up_web_context() {
+    WebKitWebContext* context = webkit_web_context_get_default();
+    // Spelling in Brazilian Portuguese where the system has the dictionary; without it
+    // text fields are simply not checked.
+    const char* languages[] = {"pt_BR", nullptr};
+    webkit_web_context_set_spell_checking_languages(context, languages);
+    const char* const* available = webkit_web_context_get_spell_checking_languages(context);
+    webkit_web_context_set_spell_checking_enabled(context, available && available[0]);
+    // Each new page process learns the notification permissions again.
+    g_signal_connect_swapped(context, "initialize-notification-permissions", G_CALLBACK(+[](gpointer self) {
+                                 static_cast<AppImpl*>(self)->give_notification_permissions();
+                             }),
+                             this);
+}
+
+void AppImpl::allow_notifications_for(const WebWindow& w) {
+    const auto origin = w.notifying_origin();
+    if (!origin) return;
+    const std::string text = origin->origin();
+    if (std::find(notifying_origins_.begin(), notifying_origins_.end(), text) != notifying_origins_.end()) return;
+    notifying_origins_.push_back(text);
+    give_notification_permissions();
+}
+
+void AppImpl::give_notification_permissions() {
+    GList* allowed = nullptr;
+    for (const auto& origin : notifying_origins_)
+        allowed = g_list_prepend(allowed, webkit_security_origin_new_for_uri(origin.c_str()));
+    webkit_web_context_initialize_notification_permissions(webkit_web_context_get_default(), allowed, nullptr);
+    g_list_free_full(allowed, reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
 }
 
 void AppImpl::compile_content_rules(const std::string& rules, std::function<void(WebKitUserContentFilter*)> ready) {

@@ -42,8 +42,13 @@ public:
     // Routes a page call that the permission table granted.
     void route_call(Call& call);
     void window_closed(WebWindow* w);
+    // Makes a pop-up window of `opener`'s page (web_window.hpp); nullptr when it cannot.
+    WebWindow* open_popup(WebWindow& opener, bool approved);
     WebKitNetworkSession* network_session();
     Downloads& downloads() { return downloads_; }
+    // The start page's origin of this window holds notifications from the start, where
+    // the window's decision says so: the engine then never asks, and answers "granted".
+    void allow_notifications_for(const WebWindow& w);
     rendering::Path rendering_path() const { return rendering_path_; }
     // Compiles content rules (the engine's content-blocker JSON) off the main thread;
     // `ready` gets the filter on the main thread, or null when they could not be made.
@@ -59,6 +64,8 @@ private:
     int on_command_line(GApplicationCommandLine* cl);
     void install_actions();
     void remove_leftover_downloads();
+    void set_up_web_context();
+    void give_notification_permissions();
 
     const config::BuildConfig& config_;
     std::vector<std::unique_ptr<Component>> components_;
@@ -73,10 +80,13 @@ private:
     GObjectPtr<GApplication> gapp_;
     GObjectPtr<WebKitNetworkSession> session_;
     GObjectPtr<WebKitUserContentFilterStore> filter_store_;
+    std::vector<std::string> notifying_origins_;
     Downloads downloads_;  // before the session goes, files half-saved go
     std::vector<std::unique_ptr<WebWindow>> windows_;
     bool set_up_ = false;
     bool release_pending_ = false;
+    unsigned popups_made_ = 0;
+    bool sweep_pending_ = false;
     rendering::Path rendering_path_ = rendering::Path::hardware;
 };
 

@@ -124,8 +124,9 @@ void add_document_start_script(WebKitUserContentManager* ucm, std::string_view s
     webkit_user_content_manager_add_script(ucm, script.get());
 }
 
-Bridge::Bridge(AppImpl& app, const std::string& window_label, const std::string& shown_address)
-    : app_(app), window_label_(window_label), shown_address_(shown_address) {}
+Bridge::Bridge(AppImpl& app, const std::string& window_label, const std::string& shown_address,
+               WebKitWebView* const& view)
+    : app_(app), window_label_(window_label), shown_address_(shown_address), view_(view) {}
 
 void Bridge::install(WebKitUserContentManager* ucm) {
     webkit_user_content_manager_register_script_message_handler_with_reply(ucm, bridge_handler, bridge_world);
@@ -166,6 +167,11 @@ void Bridge::on_call(std::string_view message, std::vector<std::string> lifted, 
     const auto page = Url::parse(request.href);
     const auto committed = Url::parse(shown_address_);
     bool known_page = page && committed && same_origin(*page, *committed);
+    // The engine runs a pop-up's pages with its opener's scripts and message handlers:
+    // a call from a pop-up reaches the opener's bridge. The window's own document is
+    // the one at the address the window shows (committed, or moved to within the page).
+    const char* active = view_ ? webkit_web_view_get_uri(view_) : nullptr;
+    if (known_page && request.href != shown_address_ && !(active && request.href == active)) known_page = false;
     if (known_page) {
         origin.embedded = page->scheme() == asset_scheme;
         if (!origin.embedded) origin.url = page;

@@ -38,7 +38,9 @@ class Bridge {
 public:
     // `window_label` and `shown_address` (the address of the document the window has
     // committed to) belong to the window, which outlives its bridge.
-    Bridge(AppImpl& app, const std::string& window_label, const std::string& shown_address);
+    // `view` is the window's web view (null once it is gone).
+    Bridge(AppImpl& app, const std::string& window_label, const std::string& shown_address,
+           WebKitWebView* const& view);
     Bridge(const Bridge&) = delete;
     Bridge& operator=(const Bridge&) = delete;
 
@@ -54,6 +56,7 @@ private:
     AppImpl& app_;
     const std::string& window_label_;
     const std::string& shown_address_;
+    WebKitWebView* const& view_;
     // Shared with the answers still pending, which may outlive the window.
     std::shared_ptr<DocumentGeneration> generation_ = std::make_shared<DocumentGeneration>();
     bridge::RequestReader reader_;  // used on the user-interface thread only

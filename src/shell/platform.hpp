@@ -24,6 +24,9 @@ Status start_opener(std::string_view target);
 // The per-user data directory of the program with this identifier.
 Result<std::filesystem::path> user_data_dir(std::string_view identifier);
 
+// The per-user folder where the program keeps the state of its windows.
+Result<std::filesystem::path> user_state_dir(std::string_view identifier);
+
 // The user's folder for files that pages hand over (not created here).
 std::filesystem::path downloads_folder();
 

@@ -30,6 +30,12 @@ Result<std::filesystem::path> user_data_dir(std::string_view identifier) {
     return std::filesystem::path(base) / std::string(identifier);
 }
 
+Result<std::filesystem::path> user_state_dir(std::string_view identifier) {
+    const char* base = g_get_user_state_dir();
+    if (!base || !*base) return Error{"a pasta de estado do usuario nao foi encontrada"};
+    return std::filesystem::path(base) / std::string(identifier);
+}
+
 std::filesystem::path downloads_folder() {
     // The XDG user folder when the user has one (it may be translated, "Downloads"
     // or otherwise); without one, the usual name in the home folder.

@@ -64,6 +64,8 @@ struct WindowOptions {
     std::string title;
     double width = 800, height = 600;
     double min_width = 0, min_height = 0;
+    // The window keeps its size, maximized state and zoom for the next run.
+    bool keeps_state = false;
     // Every request of the window's pages is put to it; without one nothing is allowed.
     TrustDecision decide;
     PageSource page_source;

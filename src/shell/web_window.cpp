@@ -1,12 +1,16 @@
 #include "shell/web_window.hpp"
 
+#include <algorithm>
+
 #include "core/download_name.hpp"
 #include "core/zoom.hpp"
+#include "shell/context_menu.hpp"
 #include "shell/download_file.hpp"
 #include "shell/leave_page_dialog.hpp"
 #include "shell/platform.hpp"
 #include "shell/rendering.hpp"
 #include "shell/window_icon.hpp"
+#include "shell/window_state_file.hpp"
 
 namespace qv::shell {
 namespace {
@@ -14,6 +18,12 @@ namespace {
 // How long a page may take to answer whether it may close (a page whose process hangs
 // answers never): after that the window closes anyway.
 constexpr guint close_answer_seconds = 5;
+
+// How long the window's state must stay put before it is written: a resize is many
+// small changes.
+constexpr guint save_state_after_ms = 800;
+
+constexpr const char* state_file_name = "janela.ini";
 
 bool is_failure_page(const Url& url) {
     return url.scheme() == asset_scheme && url.pathname() == load_failure::page_path;
@@ -36,7 +46,7 @@ WebWindow::WebWindow(AppImpl& app, WindowOptions options)
     : app_(app),
       options_(std::move(options)),
       sources_(options_.page_source ? options_.page_source : [](const Url&) { return trust::Source::foreign_page; }),
-      bridge_(app, options_.label, committed_uri_),
+      bridge_(app, options_.label, committed_uri_, view_),
       alive_(std::make_shared<Alive>()) {
     alive_->window = this;
 }
@@ -48,6 +58,26 @@ WebWindow::~WebWindow() {
 
 Result<std::unique_ptr<WebWindow>> WebWindow::create(AppImpl& app, WindowOptions options) {
     std::unique_ptr<WebWindow> w(new WebWindow(app, std::move(options)));
+    if (auto s = w->build(); !s) return Error{s.error()};
+    return w;
+}
+
+Result<std::unique_ptr<WebWindow>> WebWindow::create_popup(AppImpl& app, WebWindow& opener, std::string label,
+                                                         bool approved) {
+    if (!opener.view_) return Error{"a janela que abriu esta ja foi fechada"};
+    WindowOptions options = opener.options_;
+    options.label = std::move(label);
+    options.start_url.reset();
+    options.start_embedded_path.clear();
+    options.keeps_state = false;
+    // The page says its size when it opens it; a pop-up may be smaller than the panel.
+    options.width = opener.options_.width;
+    options.height = opener.options_.height;
+    options.min_width = options.min_height = 0;
+    std::unique_ptr<WebWindow> w(new WebWindow(app, std::move(options)));
+    w->related_ = opener.view_;
+    w->popup_ = true;
+    w->awaiting_opener_ = !approved;
     if (auto s = w->build(); !s) return Error{s.error()};
     return w;
 }
@@ -72,8 +102,16 @@ Status WebWindow::build() {
     apply_rendering(settings.get(), app_.rendering_path());
     if (!options_.user_agent.empty()) webkit_settings_set_user_agent(settings.get(), options_.user_agent.c_str());
 
-    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", app_.network_session(),
-                                         "user-content-manager", ucm, "settings", settings.get(), nullptr));
+    // Before the page process starts: it learns them once.
+    app_.allow_notifications_for(*this);
+    // A pop-up shares its opener's page process and session (the login is there).
+    if (related_) {
+        view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related_, "user-content-manager", ucm,
+                                             "settings", settings.get(), nullptr));
+    } else {
+        view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", app_.network_session(),
+                                             "user-content-manager", ucm, "settings", settings.get(), nullptr));
+    }
     if (!view_) return Error{"nao foi possivel criar a visao web"};
     connect_view_signals();
 
@@ -97,6 +135,7 @@ Status WebWindow::build() {
 
     window_ = GTK_WINDOW(gtk_window_new());
     gtk_window_set_title(window_, options_.title.c_str());
+    restore_state();
     build_chrome(GTK_WIDGET(view_));
     set_icon_after_first_load(window_, view_, std::string(config.identifier));
 
@@ -109,6 +148,18 @@ Status WebWindow::build() {
                          return TRUE;
                      }),
                      this);
+
+    if (popup_) {
+        // The engine loads what the page opened it for; the window shows once the page
+        // is ready and its opener agreed.
+        g_signal_connect(view_, "ready-to-show", G_CALLBACK(+[](WebKitWebView*, gpointer self) {
+                             auto* w = static_cast<WebWindow*>(self);
+                             w->ready_to_show_ = true;
+                             if (!w->awaiting_opener_) w->show_popup();
+                         }),
+                         this);
+        return ok_status();
+    }
 
     const std::string start = options_.start_url
                                   ? options_.start_url->href()
@@ -147,11 +198,11 @@ void WebWindow::connect_view_signals() {
                          return TRUE;
                      }),
                      this);
-    // Script-opened windows (window.open) come here without a policy decision.
+    // New windows: those of a link the window let through, and script-opened ones
+    // (window.open), which come here without a policy decision.
     g_signal_connect(view_, "create",
                      G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action, gpointer self) -> GtkWidget* {
-                         static_cast<WebWindow*>(self)->judge(action, trust::Kind::new_window, {});
-                         return nullptr;
+                         return static_cast<WebWindow*>(self)->on_create(action);
                      }),
                      this);
     g_signal_connect(view_, "permission-request",
@@ -163,10 +214,31 @@ void WebWindow::connect_view_signals() {
     // What a page's permission query says matches what a request would get.
     g_signal_connect(view_, "query-permission-state",
                      G_CALLBACK(+[](WebKitWebView*, WebKitPermissionStateQuery* query, gpointer self) -> gboolean {
-                         const bool granted = static_cast<WebWindow*>(self)->permission_granted();
+                         const bool granted = static_cast<WebWindow*>(self)->permission_granted(query);
                          webkit_permission_state_query_finish(
                              query, granted ? WEBKIT_PERMISSION_STATE_GRANTED : WEBKIT_PERMISSION_STATE_DENIED);
                          return TRUE;
+                     }),
+                     this);
+    g_signal_connect(view_, "context-menu",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu* menu, WebKitHitTestResult*, gpointer) -> gboolean {
+                         fit_context_menu(menu);
+                         return FALSE;
+                     }),
+                     nullptr);
+    // A click on one of the page's notifications brings its window forward.
+    g_signal_connect(view_, "show-notification",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitNotification* notification, gpointer self) -> gboolean {
+                         std::weak_ptr<Alive> alive = static_cast<WebWindow*>(self)->alive_;
+                         g_signal_connect_data(
+                             notification, "clicked", G_CALLBACK(+[](WebKitNotification*, gpointer data) {
+                                 auto a = static_cast<std::weak_ptr<Alive>*>(data)->lock();
+                                 if (a && a->window) a->window->focus();
+                             }),
+                             new std::weak_ptr<Alive>(std::move(alive)),
+                             [](gpointer data, GClosure*) { delete static_cast<std::weak_ptr<Alive>*>(data); },
+                             GConnectFlags{});
+                         return FALSE;
                      }),
                      this);
     g_signal_connect(view_, "script-dialog",
@@ -206,6 +278,8 @@ void WebWindow::on_destroyed() {
     // Late callbacks find the window gone from here on, before its widgets are freed.
     alive_->window = nullptr;
     if (close_timer_) g_source_remove(std::exchange(close_timer_, 0));
+    if (save_timer_) g_source_remove(std::exchange(save_timer_, 0));
+    find_bar_.reset();
     notice_.reset();
     window_ = nullptr;
     view_ = nullptr;
@@ -224,6 +298,7 @@ void WebWindow::build_chrome(GtkWidget* page) {
     auto menu = GObjectPtr<GMenu>::adopt(g_menu_new());
     auto page_section = GObjectPtr<GMenu>::adopt(g_menu_new());
     g_menu_append(page_section.get(), "Recarregar", "win.recarregar");
+    g_menu_append(page_section.get(), "Procurar\u2026", "win.procurar");
     g_menu_append_section(menu.get(), nullptr, G_MENU_MODEL(page_section.get()));
     auto app_section = GObjectPtr<GMenu>::adopt(g_menu_new());
     const std::string about_label = "Sobre o " + std::string(config.product_name);
@@ -256,6 +331,17 @@ void WebWindow::build_chrome(GtkWidget* page) {
         {"<Control>0", "win.tamanho-normal"},
         {"<Control>KP_0", "win.tamanho-normal"},
         {"<Control>KP_Insert", "win.tamanho-normal"},
+        {"<Control>f", "win.procurar"},
+        {"F3", "win.procurar-proximo"},
+        {"<Control>g", "win.procurar-proximo"},
+        {"<Shift>F3", "win.procurar-anterior"},
+        {"<Control><Shift>g", "win.procurar-anterior"},
+        {"<Alt>Left", "win.voltar"},
+        {"<Alt>KP_Left", "win.voltar"},
+        {"Back", "win.voltar"},
+        {"<Alt>Right", "win.avancar"},
+        {"<Alt>KP_Right", "win.avancar"},
+        {"Forward", "win.avancar"},
     };
     for (const auto& [trigger, action] : keys) {
         gtk_shortcut_controller_add_shortcut(
@@ -264,10 +350,29 @@ void WebWindow::build_chrome(GtkWidget* page) {
     }
     gtk_widget_add_controller(GTK_WIDGET(window_), shortcuts);
 
-    // The page with the window's notices over it.
+    // The mouse's back and forward buttons, wherever the pointer is in the window.
+    GtkGesture* buttons = gtk_gesture_click_new();
+    gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(buttons), 0);
+    gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(buttons), GTK_PHASE_CAPTURE);
+    g_signal_connect(buttons, "pressed", G_CALLBACK(+[](GtkGestureClick* gesture, int, double, double, gpointer self) {
+                         auto* w = static_cast<WebWindow*>(self);
+                         const guint button = gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(gesture));
+                         if (button != 8 && button != 9) return;
+                         gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_CLAIMED);
+                         if (!w->view_) return;
+                         if (button == 8)
+                             w->go_back();
+                         else
+                             w->go_forward();
+                     }),
+                     this);
+    gtk_widget_add_controller(GTK_WIDGET(window_), GTK_EVENT_CONTROLLER(buttons));
+
+    // The page with the window's notices and find bar over it.
     GtkWidget* overlay = gtk_overlay_new();
     gtk_overlay_set_child(GTK_OVERLAY(overlay), page);
     notice_ = std::make_unique<Notice>(GTK_OVERLAY(overlay));
+    find_bar_ = std::make_unique<FindBar>(GTK_OVERLAY(overlay), view_);
 
     // Sizes are the web view's: the header bar comes on top of them.
     int header_height = 0;
@@ -276,22 +381,47 @@ void WebWindow::build_chrome(GtkWidget* page) {
     gtk_window_set_default_size(window_, static_cast<int>(options_.width),
                                 static_cast<int>(options_.height) + header_height);
     gtk_window_set_child(window_, overlay);
+    fit_page_area();
+    g_signal_connect_swapped(window_, "notify::maximized", G_CALLBACK(+[](gpointer self) {
+                                 auto* w = static_cast<WebWindow*>(self);
+                                 if (w->window_ && !gtk_window_is_maximized(w->window_) && w->opened_maximized_) {
+                                     w->opened_maximized_ = false;
+                                     w->fit_page_area();
+                                 }
+                             }),
+                             this);
+}
+
+void WebWindow::fit_page_area() {
+    fit_tries_left_ = 3;
+    fit_frames_left_ = 120;
+    fit_last_width_ = fit_last_height_ = -1;
     // The window's frame takes a theme-dependent share of the default size: once the
-    // page area has its first size, the window is grown by what it lacks.
+    // page area has its first size, the window is grown by what it lacks. A window that
+    // opens maximized is fitted when it first comes back to its own size.
     gtk_widget_add_tick_callback(
-        page,
+        GTK_WIDGET(view_),
         +[](GtkWidget* view, GdkFrameClock*, gpointer self) -> gboolean {
             auto* w = static_cast<WebWindow*>(self);
+            if (gtk_window_is_maximized(w->window_)) return G_SOURCE_REMOVE;
             const int width = gtk_widget_get_width(view), height = gtk_widget_get_height(view);
             if (width <= 0 || height <= 0) return G_SOURCE_CONTINUE;
             const int dx = static_cast<int>(w->options_.width) - width;
             const int dy = static_cast<int>(w->options_.height) - height;
-            if (dx != 0 || dy != 0) {
+            if (dx == 0 && dy == 0) return G_SOURCE_REMOVE;
+            // Once the new size is there, it is measured again: the window's frame may
+            // not take its share the same way at every size. A few tries at most: the
+            // screen or the system may not allow that size.
+            if (w->fit_tries_left_ == 0 || w->fit_frames_left_-- == 0) return G_SOURCE_REMOVE;
+            if (width != w->fit_last_width_ || height != w->fit_last_height_) {
+                --w->fit_tries_left_;
+                w->fit_last_width_ = width;
+                w->fit_last_height_ = height;
                 int default_width = 0, default_height = 0;
                 gtk_window_get_default_size(w->window_, &default_width, &default_height);
                 gtk_window_set_default_size(w->window_, default_width + dx, default_height + dy);
             }
-            return G_SOURCE_REMOVE;
+            return G_SOURCE_CONTINUE;
         },
         this, nullptr);
 }
@@ -304,6 +434,11 @@ void WebWindow::install_actions() {
         {"aumentar", [](WebWindow* w) { w->zoom(+1); }},
         {"diminuir", [](WebWindow* w) { w->zoom(-1); }},
         {"tamanho-normal", [](WebWindow* w) { w->zoom(0); }},
+        {"procurar", [](WebWindow* w) { w->find_bar_->open(); }},
+        {"procurar-proximo", [](WebWindow* w) { w->find_bar_->next(); }},
+        {"procurar-anterior", [](WebWindow* w) { w->find_bar_->previous(); }},
+        {"voltar", [](WebWindow* w) { w->go_back(); }},
+        {"avancar", [](WebWindow* w) { w->go_forward(); }},
     };
     auto group = GObjectPtr<GSimpleActionGroup>::adopt(g_simple_action_group_new());
     for (const auto& [name, run] : actions) {
@@ -359,6 +494,90 @@ void WebWindow::reload(bool bypass_cache) {
 void WebWindow::zoom(int direction) {
     const double level = direction == 0 ? 1.0 : zoom::step(webkit_web_view_get_zoom_level(view_), direction);
     webkit_web_view_set_zoom_level(view_, level);
+    save_state_soon();
+}
+
+void WebWindow::go_back() {
+    if (webkit_web_view_can_go_back(view_)) webkit_web_view_go_back(view_);
+}
+
+void WebWindow::go_forward() {
+    if (webkit_web_view_can_go_forward(view_)) webkit_web_view_go_forward(view_);
+}
+
+void WebWindow::restore_state() {
+    normal_size_ = {static_cast<int>(options_.width), static_cast<int>(options_.height)};
+    if (!options_.keeps_state) return;
+    auto folder = platform::user_state_dir(app_.config().identifier);
+    if (!folder) return;
+    state_file_ = folder.value() / state_file_name;
+
+    window_state::Limits limits;
+    limits.preferred = normal_size_;
+    limits.minimum = {static_cast<int>(options_.min_width), static_cast<int>(options_.min_height)};
+    // The screen the window opens on; the header bar takes its share of it.
+    GListModel* monitors = gdk_display_get_monitors(gdk_display_get_default());
+    if (auto* monitor = static_cast<GdkMonitor*>(g_list_model_get_item(monitors, 0))) {
+        GdkRectangle area{};
+        gdk_monitor_get_geometry(monitor, &area);
+        g_object_unref(monitor);
+        constexpr int header_allowance = 48;
+        limits.room = window_state::Size{area.width, area.height - header_allowance};
+    }
+    const auto state = window_state::restore(read_window_state(*state_file_, options_.label), limits);
+    normal_size_ = state.size;
+    options_.width = state.size.width;
+    options_.height = state.size.height;
+    webkit_web_view_set_zoom_level(view_, state.zoom);
+    if (state.maximized) {
+        gtk_window_maximize(window_);
+        opened_maximized_ = true;
+    }
+
+    // Any change of size is the surface's; maximizing is the window's.
+    g_signal_connect_swapped(window_, "notify::maximized", G_CALLBACK(+[](gpointer self) {
+                                 static_cast<WebWindow*>(self)->save_state_soon();
+                             }),
+                             this);
+    g_signal_connect(window_, "realize", G_CALLBACK(+[](GtkWidget* window, gpointer self) {
+                         GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+                         for (const char* property : {"notify::width", "notify::height"}) {
+                             // The surface goes with the window, before the window's object.
+                             g_signal_connect(surface, property, G_CALLBACK(+[](GdkSurface*, GParamSpec*, gpointer w) {
+                                                  static_cast<WebWindow*>(w)->save_state_soon();
+                                              }),
+                                              self);
+                         }
+                     }),
+                     this);
+}
+
+void WebWindow::save_state_soon() {
+    if (!state_file_ || !window_) return;
+    if (save_timer_) g_source_remove(save_timer_);
+    save_timer_ = g_timeout_add(
+        save_state_after_ms,
+        +[](gpointer self) -> gboolean {
+            auto* w = static_cast<WebWindow*>(self);
+            w->save_timer_ = 0;
+            w->save_state();
+            return G_SOURCE_REMOVE;
+        },
+        this);
+}
+
+void WebWindow::save_state() {
+    if (!state_file_ || !window_ || !view_) return;
+    if (save_timer_) g_source_remove(std::exchange(save_timer_, 0));
+    window_state::State state;
+    state.maximized = gtk_window_is_maximized(window_);
+    const int width = gtk_widget_get_width(GTK_WIDGET(view_)), height = gtk_widget_get_height(GTK_WIDGET(view_));
+    // Maximized, the window's own size is the one it goes back to.
+    if (!state.maximized && width > 0 && height > 0) normal_size_ = {width, height};
+    state.size = normal_size_;
+    state.zoom = webkit_web_view_get_zoom_level(view_);
+    // A state that cannot be kept costs the next run its size, nothing more.
+    (void)write_window_state(*state_file_, options_.label, state);
 }
 
 bool WebWindow::on_load_failed(const char* failing_uri, const GError* error) {
@@ -436,7 +655,9 @@ void WebWindow::on_download(WebKitDownload* download) {
 }
 
 void WebWindow::close() {
-    if (window_) gtk_window_destroy(window_);
+    if (!window_) return;
+    save_state();
+    gtk_window_destroy(window_);
 }
 
 void WebWindow::request_close() {
@@ -473,25 +694,74 @@ bool WebWindow::on_script_dialog(WebKitScriptDialog* dialog) {
     return TRUE;
 }
 
-bool WebWindow::permission_granted() const {
-    // The engine does not say which frame asks: the shown page is the one asking.
+trust::Source WebWindow::asked_by(const Url& origin) const {
+    // A document of the shown page's own origin can script that page: it counts as it.
+    const auto shown = Url::parse(committed_uri_);
+    if (!shown || shown->origin() != origin.origin()) return trust::Source::foreign;
+    return options_.page_source ? options_.page_source(*shown) : trust::Source::foreign_page;
+}
+
+bool WebWindow::permission_granted(WebKitPermissionStateQuery* query) const {
     trust::Request asked;
     asked.kind = trust::Kind::permission;
     asked.user_gesture = true;
-    if (auto shown = Url::parse(committed_uri_)) {
-        asked.address = *shown;
-        asked.source = options_.page_source ? options_.page_source(*shown) : trust::Source::foreign_page;
-    }
+    const char* name = webkit_permission_state_query_get_name(query);
+    asked.permission = name && std::string_view(name) == "notifications" ? trust::Permission::notifications
+                                                                         : trust::Permission::other;
+    WebKitSecurityOrigin* origin = webkit_permission_state_query_get_security_origin(query);
+    const GCharPtr text(origin ? webkit_security_origin_to_string(origin) : nullptr);
+    const auto address = Url::parse(text ? text.get() : "");
+    if (!address) return false;
+    asked.address = *address;
+    asked.source = asked_by(*address);
     return decide(asked) == trust::Answer::allow;
 }
 
 void WebWindow::on_permission(WebKitPermissionRequest* request) {
     // Every request gets an answer: one left unanswered gets the engine's default,
     // which grants some kinds.
-    if (permission_granted())
-        webkit_permission_request_allow(request);
-    else
-        webkit_permission_request_deny(request);
+    auto answer = [](WebKitPermissionRequest* r, bool allow) {
+        if (allow)
+            webkit_permission_request_allow(r);
+        else
+            webkit_permission_request_deny(r);
+    };
+    GatheredRequest asked;
+    asked.request.kind = trust::Kind::permission;
+    asked.request.user_gesture = true;
+    // The engine does not say which document asks; the asking page is the one shown.
+    const auto shown = Url::parse(committed_uri_);
+    if (!shown) return answer(request, false);
+    asked.request.address = *shown;
+    asked.request.source = options_.page_source ? options_.page_source(*shown) : trust::Source::foreign_page;
+    if (!WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request) || asked.request.source != trust::Source::service_page)
+        return answer(request, decide(asked.request) == trust::Answer::allow);
+    // The engine lets a document ask for notifications only on its user's click: the
+    // page tells whether that click was in it or in a frame of another site.
+    asked.request.permission = trust::Permission::notifications;
+    asked.request.source = trust::Source::foreign;
+    std::weak_ptr<Alive> alive = alive_;
+    RequestSources::ask_page(view_, std::move(asked),
+                             [alive, answer, r = GObjectPtr<WebKitPermissionRequest>::share(request)](GatheredRequest g) {
+                                 auto a = alive.lock();
+                                 answer(r.get(), a && a->window &&
+                                                     a->window->decide(g.request) == trust::Answer::allow);
+                             });
+}
+
+std::optional<Url> WebWindow::notifying_origin() const {
+    // The window's start page is its own site's; the decision says whether it may.
+    if (!options_.start_url) return std::nullopt;
+    auto origin = Url::parse(options_.start_url->origin() + "/");
+    if (!origin) return std::nullopt;
+    trust::Request asked;
+    asked.kind = trust::Kind::permission;
+    asked.permission = trust::Permission::notifications;
+    asked.user_gesture = true;
+    asked.address = *origin;
+    asked.source = options_.page_source ? options_.page_source(*origin) : trust::Source::foreign_page;
+    if (decide(asked) != trust::Answer::allow) return std::nullopt;
+    return origin;
 }
 
 trust::Answer WebWindow::decide(const trust::Request& request) const {
@@ -526,7 +796,90 @@ void WebWindow::on_load_changed(WebKitLoadEvent event) {
     }
 }
 
+GtkWidget* WebWindow::on_create(WebKitNavigationAction* action) {
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const std::string address = uri ? uri : "";
+    if (auto it = std::find(approved_popups_.begin(), approved_popups_.end(), address); it != approved_popups_.end()) {
+        approved_popups_.erase(it);
+        WebWindow* popup = app_.open_popup(*this, true);
+        return popup ? GTK_WIDGET(popup->view_) : nullptr;
+    }
+    auto gathered = sources_.gather(action, trust::Kind::new_window, committed_uri_, view_ ? webkit_web_view_get_uri(view_) : nullptr);
+    if (!gathered) return nullptr;
+    // Only what the service's page itself might open gets a window made for it, which
+    // waits for the decision; anything else is decided as it is (the browser, or nothing).
+    trust::Request could = gathered->request;
+    could.source = trust::Source::service_page;
+    if (awaiting_opener_ || decide(could) != trust::Answer::allow) {
+        judge(action, trust::Kind::new_window, {});
+        return nullptr;
+    }
+    WebWindow* popup = app_.open_popup(*this, false);
+    if (!popup) return nullptr;
+    auto verdict = [alive = std::weak_ptr<Alive>(alive_),
+                    popup_alive = std::weak_ptr<Alive>(popup->alive_)](const GatheredRequest& g) {
+        auto a = alive.lock();
+        const trust::Answer answer = a && a->window ? a->window->decide(g.request) : trust::Answer::refuse;
+        if (answer == trust::Answer::open_outside) platform::open_url_and_wait(g.request.address.href());
+        auto p = popup_alive.lock();
+        if (p && p->window) p->window->approve(answer);
+    };
+    if (needs_page(*gathered)) {
+        RequestSources::ask_page(view_, std::move(*gathered), verdict);
+    } else {
+        // Not before the engine has the new view: the decision may close it.
+        auto* pending = new std::pair<GatheredRequest, decltype(verdict)>(std::move(*gathered), verdict);
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT,
+            +[](gpointer data) -> gboolean {
+                auto* p = static_cast<std::pair<GatheredRequest, decltype(verdict)>*>(data);
+                p->second(p->first);
+                return G_SOURCE_REMOVE;
+            },
+            pending, [](gpointer data) { delete static_cast<std::pair<GatheredRequest, decltype(verdict)>*>(data); });
+    }
+    return GTK_WIDGET(popup->view_);
+}
+
+void WebWindow::approve(trust::Answer answer) {
+    if (!awaiting_opener_) return;
+    awaiting_opener_ = false;
+    auto held = std::exchange(held_, {});
+    if (answer != trust::Answer::allow) {
+        for (auto& d : held) webkit_policy_decision_ignore(d.get());
+        close();
+        return;
+    }
+    for (auto& d : held) {
+        WebKitNavigationAction* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(d.get()));
+        judge(action, trust::Kind::navigation, d);
+    }
+    if (ready_to_show_) show_popup();
+}
+
+void WebWindow::show_popup() {
+    if (!window_ || !view_) return;
+    // The size the page asked for, if any.
+    GdkRectangle geometry{};
+    webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view_), &geometry);
+    if (geometry.width > 0 && geometry.height > 0) {
+        options_.width = geometry.width;
+        options_.height = geometry.height;
+        gtk_window_set_default_size(window_, geometry.width, geometry.height);
+    }
+    gtk_window_present(window_);
+}
+
 void WebWindow::judge(WebKitNavigationAction* action, trust::Kind kind, GObjectPtr<WebKitPolicyDecision> decision) {
+    if (awaiting_opener_) {
+        // Nothing loads in a pop-up before its opener's decision on it.
+        if (decision && kind == trust::Kind::navigation)
+            held_.push_back(std::move(decision));
+        else if (decision)
+            webkit_policy_decision_ignore(decision.get());
+        return;
+    }
     auto gathered = sources_.gather(action, kind, committed_uri_, view_ ? webkit_web_view_get_uri(view_) : nullptr);
     if (!gathered) {
         if (decision) webkit_policy_decision_ignore(decision.get());
@@ -575,7 +928,14 @@ bool WebWindow::waits_for_rules(const GatheredRequest& g) const {
 void WebWindow::follow(const GatheredRequest& g, WebKitPolicyDecision* decision) {
     switch (decide(g.request)) {
         case trust::Answer::allow: {
-            if (g.request.kind == trust::Kind::new_window) break;  // one window: nothing opens in a new one
+            if (g.request.kind == trust::Kind::new_window) {
+                // The engine now asks for the window itself ("create"), which then opens it.
+                if (!decision) return;
+                approved_popups_.push_back(g.uri);
+                if (approved_popups_.size() > 8) approved_popups_.erase(approved_popups_.begin());
+                webkit_policy_decision_use(decision);
+                return;
+            }
             sources_.remember(g.uri, g.request.source);
             if (g.witnessed) sources_.vouch_for_download(g.uri, g.request.source);
             if (!decision) return;

@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "core/load_failure.hpp"
+#include "core/window_state.hpp"
 #include "shell/app_impl.hpp"
 #include "shell/bridge.hpp"
+#include "shell/find_bar.hpp"
 #include "shell/notice.hpp"
 #include "shell/request_sources.hpp"
 
@@ -24,6 +26,11 @@ namespace qv::shell {
 class WebWindow final : public Window {
 public:
     static Result<std::unique_ptr<WebWindow>> create(AppImpl& app, WindowOptions options);
+    // A pop-up of `opener`'s page: a window of its own on the same page process and
+    // session, with the opener's rules and scripts. It shows nothing until `approve`
+    // (or was approved when made).
+    static Result<std::unique_ptr<WebWindow>> create_popup(AppImpl& app, WebWindow& opener, std::string label,
+                                                           bool approved);
     ~WebWindow() override;
 
     const std::string& label() const override { return options_.label; }
@@ -35,8 +42,13 @@ public:
     GtkWindow* gtk_window() const { return window_; }
     WebKitWebView* web_view() const { return view_; }
     bool closed() const { return window_ == nullptr; }
+    bool is_popup() const { return popup_; }
     // Closes the window at once, without asking its page.
     void close();
+
+    // The origin of the window's start page, when the window's decision lets a page of
+    // it show notifications.
+    std::optional<Url> notifying_origin() const;
 
     // A file that one of the window's pages hands over.
     void on_download(WebKitDownload* download);
@@ -50,8 +62,16 @@ public:
 private:
     WebWindow(AppImpl& app, WindowOptions options);
     Status build();
+    // The opener's decision on what this pop-up was opened for: it shows it, or closes.
+    void approve(trust::Answer answer);
+    // A new window the engine is about to make: a window of the program for a pop-up
+    // the decision lets open, or nothing.
+    GtkWidget* on_create(WebKitNavigationAction* action);
+    void show_popup();
     void connect_view_signals();
     void build_chrome(GtkWidget* page);
+    // Makes the page area the size the window was asked for, once it is laid out.
+    void fit_page_area();
     void install_actions();
     void on_destroyed();
 
@@ -71,7 +91,9 @@ private:
     // The top-level document's response: the last word before it replaces the page.
     bool on_response(WebKitResponsePolicyDecision* decision);
     void on_permission(WebKitPermissionRequest* request);
-    bool permission_granted() const;
+    bool permission_granted(WebKitPermissionStateQuery* query) const;
+    // Who a document of `origin` in the window is.
+    trust::Source asked_by(const Url& origin) const;
     // The window's decision on a request; without one nothing is allowed.
     trust::Answer decide(const trust::Request& request) const;
     bool on_script_dialog(WebKitScriptDialog* dialog);
@@ -88,12 +110,31 @@ private:
     bool may_stand_in_for(const Url& address) const;
     void reload(bool bypass_cache);
     void zoom(int direction);
+    void go_back();
+    void go_forward();
+
+    // The size, maximized state and zoom the window opens with: the last run's, where
+    // it keeps them.
+    void restore_state();
+    // Keeps the window's state a moment after it last changed, or now.
+    void save_state_soon();
+    void save_state();
 
     AppImpl& app_;
     WindowOptions options_;
     GtkWindow* window_ = nullptr;    // owned by GTK's toplevel list
     WebKitWebView* view_ = nullptr;  // owned by the window
     std::unique_ptr<Notice> notice_;
+    std::unique_ptr<FindBar> find_bar_;
+    std::optional<std::filesystem::path> state_file_;  // where the window keeps its state, if it does
+    window_state::Size normal_size_;  // the page area's size when the window was last neither maximized nor shrunk
+    guint save_timer_ = 0;
+    // Opened maximized: the system gives it no size of its own to come back to, so it
+    // is fitted when first unmaximized.
+    bool opened_maximized_ = false;
+    int fit_tries_left_ = 0;
+    int fit_frames_left_ = 0;  // and within about two seconds of frames
+    int fit_last_width_ = -1, fit_last_height_ = -1;
     std::string committed_uri_;
     std::optional<std::string> pending_start_;  // the first address, until it is loaded
     RequestSources sources_;
@@ -109,6 +150,15 @@ private:
     guint close_timer_ = 0;
     Bridge bridge_;  // after committed_uri_, which it reads
     std::shared_ptr<Alive> alive_;
+
+    // Pop-ups: the opener's view while this one is made, whether it waits for its
+    // opener's decision, and the loads it holds meanwhile.
+    WebKitWebView* related_ = nullptr;
+    bool popup_ = false;
+    bool awaiting_opener_ = false;
+    bool ready_to_show_ = false;
+    std::vector<GObjectPtr<WebKitPolicyDecision>> held_;
+    std::vector<std::string> approved_popups_;  // new-window links let through, until their window is made
 };
 
 void show_about(GtkWindow* parent, const config::BuildConfig& config);

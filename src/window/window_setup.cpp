@@ -28,6 +28,8 @@ Status setup_main_window(shell::App& app) {
     options.height = 800;
     options.min_width = 960;
     options.min_height = 640;
+    // The user's own size, maximized state and zoom of the last run, where there are any.
+    options.keeps_state = true;
     options.decide = decide;
     options.page_source = page_source;
     options.top_level_block_rules = top_level_block_rules();

@@ -8,6 +8,7 @@ namespace {
 
 using qv::trust::Answer;
 using qv::trust::Kind;
+using qv::trust::Permission;
 using qv::trust::Source;
 using qv::trust::Target;
 
@@ -34,6 +35,7 @@ struct Row {
     bool gesture;
     bool redirect;
     Answer answer;
+    Permission permission = Permission::other;
 };
 
 Row nav(std::string address, Source s, Target t, Answer a, bool gesture = false) {
@@ -48,8 +50,8 @@ Row window(std::string address, Source s, bool gesture, Answer a) {
 Row download(std::string address, Source s, Answer a) {
     return {Kind::download, std::move(address), s, either, false, false, a};
 }
-Row permission(std::string address, Source s) {
-    return {Kind::permission, std::move(address), s, either, true, false, refuse};
+Row permission(std::string address, Source s, Permission p, Answer a) {
+    return {Kind::permission, std::move(address), s, either, true, false, a, p};
 }
 
 const char* name(Source s) {
@@ -73,6 +75,7 @@ void PrintTo(const Row& r, std::ostream* os) {
     static const char* targets[] = {"top", "frame", "either"};
     *os << kinds[static_cast<int>(r.kind)] << " to " << r.address.substr(0, 80) << " by " << name(r.source) << " ("
         << targets[static_cast<int>(r.target)] << (r.gesture ? ", clicked" : "") << (r.redirect ? ", redirect" : "")
+        << (r.kind == Kind::permission && r.permission == Permission::notifications ? ", notifications" : "")
         << ")";
 }
 
@@ -89,6 +92,7 @@ TEST_P(TrustModel, AnswersAsTheModelSays) {
     request.target = r.target;
     request.user_gesture = r.gesture;
     request.redirect = r.redirect;
+    request.permission = r.permission;
     EXPECT_EQ(qv::trust::decide(request, host), r.answer);
 }
 
@@ -173,8 +177,17 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     NewWindows, TrustModel,
     testing::Values(
-        // One window: web addresses the service asked for with a click go to the browser.
-        window(other, S, true, out), window("https://quorvane.com.br/baixar/", S, true, out),
+        // The service's own https pop-ups open in a window of the program; other web
+        // addresses the service asked for with a click go to the browser.
+        window("https://quorvane.com.br/baixar/", S, true, allow),
+        window("https://www.quorvane.com.br/recibo?id=4", S, true, allow),
+        window("https://quorvane.com.br/baixar/", P, true, allow),
+        window("https://quorvane.com.br/baixar/", S, false, refuse),
+        window("https://quorvane.com.br/baixar/", F, true, refuse),
+        window("https://quorvane.com.br/baixar/", U, true, refuse),
+        window("https://quorvane.com.br/relatorio?abrir_fora=1", S, true, out),
+        window("http://quorvane.com.br/baixar/", S, true, out),
+        window("https://xquorvane.com.br/", S, true, out), window(other, S, true, out),
         window(other, P, true, out), window(other, S, false, refuse), window(other, F, true, refuse),
         window(other, U, true, refuse), window(other, FP, true, refuse), window(cups, S, true, refuse),
         window("http://127.0.0.1/", S, true, refuse), window("mailto:suporte@quorvane.com.br", S, true, refuse),
@@ -204,9 +217,19 @@ INSTANTIATE_TEST_SUITE_P(Downloads, TrustModel,
                              download("data:text/plain," + std::string(1024 * 1024, 'a'), S, refuse)));
 
 INSTANTIATE_TEST_SUITE_P(Permissions, TrustModel,
-                         testing::Values(permission(panel, S), permission(panel, P), permission(other, F),
-                                         permission("http://localhost:8080/", FP),
-                                         permission("quorvane-app://localhost/index.html", P)));
+                         testing::Values(
+                             // Notifications for the service's page alone; nothing else for anybody.
+                             permission(panel, S, Permission::notifications, allow),
+                             permission("https://loja.quorvane.com.br/", S, Permission::notifications, allow),
+                             permission(panel, S, Permission::other, refuse),
+                             permission(panel, F, Permission::notifications, refuse),
+                             permission(panel, U, Permission::notifications, refuse),
+                             permission(panel, P, Permission::notifications, refuse),
+                             permission(other, F, Permission::notifications, refuse),
+                             permission(other, S, Permission::notifications, refuse),
+                             permission("http://quorvane.com.br/", S, Permission::notifications, refuse),
+                             permission("http://localhost:8080/", FP, Permission::notifications, refuse),
+                             permission("quorvane-app://localhost/index.html", P, Permission::other, refuse)));
 
 TEST(PageSource, OnlyHttpsPagesOfTheServiceAreTheService) {
     const std::pair<const char*, Source> cases[] = {

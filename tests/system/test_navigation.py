@@ -43,19 +43,25 @@ class NavigationTest(unittest.TestCase):
             self.assertEqual(h.service.requests(host=names.IMITACAO), [])
             self.assertEqual(h.quit(), 0)
 
-    def test_new_window_links_open_nothing_on_a_service_page(self):
+    def test_new_window_links_of_a_service_page_open_outside_or_as_its_pop_up(self):
         with Harness() as h:
             h.service.set_page(names.SERVICE, "/app/administrador/", LINKS_PAGE)
+            h.service.set_driver_page(names.SERVICE, "/baixar/")
             h.start_program()
             h.wait_report("carregou")
-            for link in ("#nova", "#nova-servico"):
-                with self.subTest(link):
-                    h.click_element(link)
-                    time.sleep(1.5)
-                    self.assertEqual(h.opened(), [])
-                    self.assert_stays(h)
+            # Another site: the browser, and nothing of it in the program.
+            h.click_element("#nova")
+            self.assertEqual(h.wait_opened(1), [[f"https://{names.FORA}/nova"]])
+            self.assert_stays(h)
             self.assertEqual(h.service.requests(host=names.FORA), [])
-            self.assertEqual(len(h.x("xdotool", "search", "--onlyvisible", "--name", "^Quorvane").split()), 1)
+            # The service's own page: a window of the program.
+            h.click_element("#nova-servico")
+            h.wait_report("carregou", href=f"https://{names.SERVICE}/baixar/")
+            deadline = time.monotonic() + 20
+            while len(h.x("xdotool", "search", "--onlyvisible", "--name", "^Quorvane").split()) != 2:
+                self.assertLess(time.monotonic(), deadline)
+                time.sleep(0.2)
+            self.assertEqual(len(h.opened()), 1)
             self.assertEqual(h.quit(), 0)
 
     def test_script_opened_windows_are_judged_too(self):
@@ -68,9 +74,10 @@ class NavigationTest(unittest.TestCase):
             cases = [
                 ("window.open to a foreign host", opener_button.format(f"https://{names.FORA}/janela"), "#abrir",
                  f"https://{names.FORA}/janela"),
-                # The program has one window: a service page asked for in a new one opens outside.
-                ("window.open on the service", opener_button.format(f"https://{names.SERVICE}/baixar/"), "#abrir",
-                 f"https://{names.SERVICE}/baixar/"),
+                # A service page marked to leave, asked for in a new window, opens outside too.
+                ("window.open on the service, marked", opener_button.format(
+                    f"https://{names.SERVICE}/baixar/?abrir_fora=1"), "#abrir",
+                 f"https://{names.SERVICE}/baixar/?abrir_fora=1"),
             ]
             for count, (what, code, click, address) in enumerate(cases, start=1):
                 with self.subTest(what):
@@ -170,7 +177,7 @@ class NavigationTest(unittest.TestCase):
                 ("http://127.0.0.1/", False),
                 ("blob", False),
                 (f"https://{names.FORA}/janela", True),
-                (f"https://{names.SERVICE}/baixar/", True),
+                (f"https://{names.SERVICE}/baixar/?abrir_fora=1", True),
             ]
             expected = []
             for target, leaves in targets:

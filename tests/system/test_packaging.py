@@ -214,6 +214,8 @@ class DebianPackageTest(unittest.TestCase):
         for package in ("libgtk-4-1", "libwebkitgtk-6.0-4", "xdg-utils", "cups-client"):
             with self.subTest(package):
                 self.assertIn(package, depends)
+        # The dictionary of the spell checker in text fields.
+        self.assertIn("hunspell-pt-br", self.field("Recommends"))
 
     def test_holds_what_cmake_install_lays_out(self):
         unpacked = _work / "unpacked"

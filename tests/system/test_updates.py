@@ -211,10 +211,18 @@ class UpdateWatcherTest(unittest.TestCase):
         self.assertEqual(len(h.service.requests(path=installer)), 1)
         self.assertEqual(len(h.run_js("return __registros")), 1)
 
-    def test_abrir_a_pagina_sends_the_downloads_page_to_the_browser(self):
+    def test_abrir_a_pagina_opens_the_downloads_page_in_a_window_of_its_own(self):
+        # The service's own page in a new window: a pop-up of the program, with the
+        # login, from which the installer can be saved.
         h, _ = self.failed_download()
+        h.service.set_driver_page(names.SERVICE, "/baixar/", title="Baixar")
         h.click_element("#qv-atualizar")
-        self.assertEqual(h.wait_opened(1, timeout=5), [[DOWNLOADS_PAGE]])
+        h.wait_report("carregou", href=DOWNLOADS_PAGE)
+        deadline = time.monotonic() + 20
+        while len(h.x("xdotool", "search", "--onlyvisible", "--name", "^Quorvane").split()) != 2:
+            self.assertLess(time.monotonic(), deadline, "a second window")
+            time.sleep(0.2)
+        self.assertEqual(h.opened(), [])
 
     def test_broken_version_documents_change_nothing(self):
         h = self.session(lambda service: service.set_version_document("null"))

@@ -293,6 +293,16 @@ class Harness:
             except ChildProcessError:
                 pass
 
+    def start_window_manager(self):
+        """A window manager on the session's display (without one nothing can be
+        maximized); it stays until the session ends."""
+        self._spawn(["openbox", "--sm-disable"], "openbox.log", env=self.env)
+        deadline = time.monotonic() + 20
+        while "window id" not in self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"):
+            if time.monotonic() > deadline:
+                raise RuntimeError("the window manager did not start")
+            time.sleep(0.1)
+
     # ---- the program ------------------------------------------------------------------
 
     def start_program(self, *args):
@@ -394,24 +404,25 @@ class Harness:
         self.x("xdotool", "windowfocus", "--sync", str(self.window()))
         self.x("xdotool", "key", "--clearmodifiers", *keys)
 
-    def click(self, x, y):
-        """Clicks at (x, y) of the web view's page coordinates (CSS pixels)."""
+    def click(self, x, y, button=1):
+        """Clicks at (x, y) of the web view's page coordinates (CSS pixels), with the
+        mouse button `button` (3: the context menu; 8 and 9: back and forward)."""
         geometry = dict(line.split("=", 1) for line in
                         self.x("xdotool", "getwindowgeometry", "--shell", str(self.window())).split())
         inner_width, inner_height = self.run_js("return [innerWidth, innerHeight]")
         border = (int(geometry["WIDTH"]) - inner_width) // 2
         left = int(geometry["X"]) + border
         top = int(geometry["Y"]) + int(geometry["HEIGHT"]) - border - inner_height
-        self.x("xdotool", "mousemove", "--sync", str(left + round(x)), str(top + round(y)), "click", "1")
+        self.x("xdotool", "mousemove", "--sync", str(left + round(x)), str(top + round(y)), "click", str(button))
 
-    def click_element(self, selector):
+    def click_element(self, selector, button=1):
         """Clicks the middle of the first element matching the CSS selector, as a user would."""
         x, y = self.run_js(
             f"const e = document.querySelector({json.dumps(selector)});"
             f"if (!e) throw new Error('nao achei ' + {json.dumps(selector)});"
             "e.scrollIntoView({block: 'center'});"
             "const r = e.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];")
-        self.click(x, y)
+        self.click(x, y, button)
 
     def page_text(self):
         """The text the window shows, as a user gets it: select all, copy, paste."""
@@ -459,7 +470,8 @@ class Harness:
             time.sleep(0.3)
 
     def press(self, name):
-        """Activates the button named `name` (a notice's "Abrir", say), as a screen reader would."""
+        """Activates the button or menu entry named `name` (a notice's "Abrir", say), as a
+        screen reader would."""
         if not self._a11y("press", name):
             raise RuntimeError(f"no button {name!r} on screen: {self.accessible()}")
 

@@ -68,7 +68,7 @@ def main(argv):
         return 0
     if argv[0] == "press":
         for node, _ in nodes(app):
-            if node.get_role_name() in ("push button", "button") and node.get_name() == argv[1]:
+            if node.get_role_name() in ("push button", "button", "menu item") and node.get_name() == argv[1]:
                 action = node.get_action_iface()
                 if action is not None and Atspi.Action.get_n_actions(node) > 0:
                     Atspi.Action.do_action(node, 0)

@@ -1,0 +1,150 @@
+#include "shell/find_bar.hpp"
+
+#include <string>
+
+namespace qv::shell {
+namespace {
+
+constexpr guint32 find_options = WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND;
+
+FindBar* bar_of(gpointer data) { return static_cast<FindBar*>(data); }
+
+GtkWidget* icon_button(const char* icon, const char* tooltip, GCallback clicked, gpointer data) {
+    GtkWidget* button = gtk_button_new_from_icon_name(icon);
+    gtk_widget_add_css_class(button, "flat");
+    gtk_widget_set_tooltip_text(button, tooltip);
+    gtk_widget_set_focus_on_click(button, FALSE);
+    g_signal_connect_swapped(button, "clicked", clicked, data);
+    return button;
+}
+
+}  // namespace
+
+FindBar::FindBar(GtkOverlay* overlay, WebKitWebView* view)
+    : view_(view), finder_(GObjectPtr<WebKitFindController>::share(webkit_web_view_get_find_controller(view))) {
+    revealer_ = gtk_revealer_new();
+    gtk_revealer_set_transition_type(GTK_REVEALER(revealer_), GTK_REVEALER_TRANSITION_TYPE_SLIDE_DOWN);
+    gtk_widget_set_halign(revealer_, GTK_ALIGN_END);
+    gtk_widget_set_valign(revealer_, GTK_ALIGN_START);
+    gtk_widget_set_margin_end(revealer_, 18);
+
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+    gtk_widget_add_css_class(box, "osd");
+    gtk_widget_add_css_class(box, "toolbar");
+    entry_ = gtk_search_entry_new();
+    g_object_set(entry_, "placeholder-text", "Procurar na pagina", nullptr);
+    gtk_editable_set_width_chars(GTK_EDITABLE(entry_), 24);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(entry_), GTK_ACCESSIBLE_PROPERTY_LABEL, "Procurar na pagina", -1);
+    position_label_ = gtk_label_new("");
+    gtk_label_set_width_chars(GTK_LABEL(position_label_), 9);
+    gtk_box_append(GTK_BOX(box), entry_);
+    gtk_box_append(GTK_BOX(box), position_label_);
+    gtk_box_append(GTK_BOX(box), icon_button("go-up-symbolic", "Anterior", G_CALLBACK(+[](gpointer self) {
+                                                 bar_of(self)->previous();
+                                             }),
+                                             this));
+    gtk_box_append(GTK_BOX(box), icon_button("go-down-symbolic", "Proximo", G_CALLBACK(+[](gpointer self) {
+                                                 bar_of(self)->next();
+                                             }),
+                                             this));
+    gtk_box_append(GTK_BOX(box), icon_button("window-close-symbolic", "Fechar", G_CALLBACK(+[](gpointer self) {
+                                                 bar_of(self)->close();
+                                             }),
+                                             this));
+    gtk_revealer_set_child(GTK_REVEALER(revealer_), box);
+    gtk_overlay_add_overlay(overlay, revealer_);
+    // Hidden, it must not take the page's clicks.
+    gtk_widget_set_can_target(revealer_, FALSE);
+    gtk_widget_set_visible(revealer_, FALSE);
+
+    g_signal_connect_swapped(entry_, "search-changed", G_CALLBACK(+[](gpointer self) { bar_of(self)->search(); }),
+                             this);
+    // Enter and Ctrl+G go on; Ctrl+Shift+G goes back; Esc closes.
+    g_signal_connect_swapped(entry_, "activate", G_CALLBACK(+[](gpointer self) { bar_of(self)->next(); }), this);
+    g_signal_connect_swapped(entry_, "next-match", G_CALLBACK(+[](gpointer self) { bar_of(self)->next(); }), this);
+    g_signal_connect_swapped(entry_, "previous-match", G_CALLBACK(+[](gpointer self) { bar_of(self)->previous(); }),
+                             this);
+    g_signal_connect_swapped(entry_, "stop-search", G_CALLBACK(+[](gpointer self) { bar_of(self)->close(); }), this);
+    // Shift+Enter goes back, as in a browser's find bar.
+    GtkEventController* keys = gtk_event_controller_key_new();
+    gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+    g_signal_connect(keys, "key-pressed",
+                     G_CALLBACK(+[](GtkEventControllerKey*, guint key, guint, GdkModifierType state,
+                                    gpointer self) -> gboolean {
+                         if ((key != GDK_KEY_Return && key != GDK_KEY_KP_Enter) || !(state & GDK_SHIFT_MASK))
+                             return FALSE;
+                         bar_of(self)->previous();
+                         return TRUE;
+                     }),
+                     this);
+    gtk_widget_add_controller(entry_, keys);
+
+    // The engine's word on the text searched for: how many matches, or none.
+    handlers_[0] = g_signal_connect(finder_.get(), "counted-matches",
+                                    G_CALLBACK(+[](WebKitFindController*, guint count, gpointer self) {
+                                        bar_of(self)->position_.found(count);
+                                        bar_of(self)->show_position();
+                                    }),
+                                    this);
+    handlers_[1] = g_signal_connect(finder_.get(), "failed-to-find-text", G_CALLBACK(+[](WebKitFindController*, gpointer self) {
+                                        bar_of(self)->position_.found(0);
+                                        bar_of(self)->show_position();
+                                    }),
+                                    this);
+}
+
+FindBar::~FindBar() {
+    for (gulong handler : handlers_) {
+        if (handler) g_signal_handler_disconnect(finder_.get(), handler);
+    }
+}
+
+void FindBar::open() {
+    gtk_widget_set_visible(revealer_, TRUE);
+    gtk_widget_set_can_target(revealer_, TRUE);
+    gtk_revealer_set_reveal_child(GTK_REVEALER(revealer_), TRUE);
+    gtk_widget_grab_focus(entry_);
+    gtk_editable_select_region(GTK_EDITABLE(entry_), 0, -1);
+}
+
+void FindBar::close() {
+    if (!gtk_revealer_get_reveal_child(GTK_REVEALER(revealer_))) return;
+    gtk_revealer_set_reveal_child(GTK_REVEALER(revealer_), FALSE);
+    gtk_widget_set_can_target(revealer_, FALSE);
+    // Gone from the screen and from what a screen reader lists.
+    gtk_widget_set_visible(revealer_, FALSE);
+    webkit_find_controller_search_finish(finder_.get());
+    gtk_widget_grab_focus(GTK_WIDGET(view_));
+}
+
+void FindBar::next() {
+    if (!gtk_revealer_get_reveal_child(GTK_REVEALER(revealer_))) return open();
+    if (gtk_editable_get_text(GTK_EDITABLE(entry_))[0] == '\0') return;
+    webkit_find_controller_search_next(finder_.get());
+    position_.next();
+    show_position();
+}
+
+void FindBar::previous() {
+    if (!gtk_revealer_get_reveal_child(GTK_REVEALER(revealer_))) return open();
+    if (gtk_editable_get_text(GTK_EDITABLE(entry_))[0] == '\0') return;
+    webkit_find_controller_search_previous(finder_.get());
+    position_.previous();
+    show_position();
+}
+
+void FindBar::search() {
+    const char* text = gtk_editable_get_text(GTK_EDITABLE(entry_));
+    if (text[0] == '\0') {
+        webkit_find_controller_search_finish(finder_.get());
+        position_.clear();
+        show_position();
+        return;
+    }
+    webkit_find_controller_count_matches(finder_.get(), text, find_options, G_MAXUINT);
+    webkit_find_controller_search(finder_.get(), text, find_options, G_MAXUINT);
+}
+
+void FindBar::show_position() { gtk_label_set_text(GTK_LABEL(position_label_), position_.text().c_str()); }
+
+}  // namespace qv::shell
