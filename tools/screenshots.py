@@ -104,7 +104,7 @@ def main(binary, splash_binary, out):
         h.wait_report("carregou")
 
         # The find bar over a page of sales, and one of the panel's pop-ups.
-        h.go(SALES)
+        sales = h.go(SALES)["pagina"]
         h.key("ctrl+f")
         h.x("xdotool", "type", "--delay", "60", "recibo")
         h.wait_accessible(lambda n: n["role"] == "label" and "de 4" in (n["name"] or n["text"]), "the count")
@@ -117,7 +117,7 @@ def main(binary, splash_binary, out):
         h.screenshot(out / "janela-do-painel.png", window_only=True)
         h.run_js("setTimeout(() => window.close(), 50)", page=popup)
         time.sleep(1.0)
-        h.run_js(f"setTimeout(() => {{ location.href = {json.dumps(DOWNLOADS)}; }}, 100)")
+        h.run_js(f"setTimeout(() => {{ location.href = {json.dumps(DOWNLOADS)}; }}, 100)", page=sales)
         h.wait_report("carregou", href=DOWNLOADS)
         time.sleep(1.0)
         h.screenshot(out / "voltar.png", window_only=True)
