@@ -9,6 +9,7 @@ import time
 import unittest
 
 from qvharness import Harness, names
+from qvharness.notifications import NotificationServer
 
 PANEL = f"https://{names.SERVICE}/app/administrador/"
 CLIENTS = f"https://{names.SERVICE}/app/administrador/clientes"
@@ -185,6 +186,27 @@ class BrowserHabitsTest(unittest.TestCase):
         where = "return await new Promise(r => navigator.geolocation.getCurrentPosition(() => r('ok'), e => r(e.code)))"
         self.assertEqual(h.run_js(where), 1)  # PERMISSION_DENIED
         self.assertEqual(h.quit(), 0)
+
+
+    def test_a_click_on_a_notification_brings_the_window_forward(self):
+        with Harness() as h:
+            h.start_window_manager()
+            server = NotificationServer(h.env["DBUS_SESSION_BUS_ADDRESS"])
+            self.addCleanup(server.close)
+            h.service.set_page(names.SERVICE, "/app/administrador/", TEXT_PAGE)
+            h.start_program()
+            h.wait_report("carregou", href=PANEL)
+            window = h.window()
+            h.run_js("window.clicou = false; const n = new Notification('Venda 15 paga', {body: 'R$ 40,00'});"
+                     "n.onclick = () => { window.clicou = true; };")
+            [(number, summary, body, _)] = wait_for(server.notifications, "the notification")
+            self.assertEqual((summary, body), ("Venda 15 paga", "R$ 40,00"))
+            h.x("xdotool", "windowminimize", "--sync", str(window))
+            server.click(number)
+            wait_for(lambda: "_NET_WM_STATE_HIDDEN" not in h.x("xprop", "-id", str(window), "_NET_WM_STATE"),
+                     "the window shown again")
+            self.assertTrue(wait_for(lambda: h.run_js("return window.clicou"), "the page told of the click"))
+            self.assertEqual(h.quit(), 0)
 
 
 class WindowStateTest(unittest.TestCase):
