@@ -74,6 +74,9 @@ Result<std::unique_ptr<WebWindow>> WebWindow::create_popup(AppImpl& app, WebWind
     options.width = opener.options_.width;
     options.height = opener.options_.height;
     options.min_width = options.min_height = 0;
+    // The engine runs a pop-up's pages with its opener's content (scripts, content
+    // rules, message handlers): its rules are there already.
+    options.top_level_block_rules.clear();
     std::unique_ptr<WebWindow> w(new WebWindow(app, std::move(options)));
     w->related_ = opener.view_;
     w->popup_ = true;
