@@ -25,8 +25,15 @@ def nodes(root, depth=0):
     """(accessible, depth) of `root` and everything below it that is visible (GTK
     reports no "showing" state)."""
     yield root, depth
-    for i in range(root.get_child_count()):
-        child = root.get_child_at_index(i)
+    try:
+        count = root.get_child_count()
+    except gi.repository.GLib.Error:
+        return  # gone while it was read (a dialog closing)
+    for i in range(count):
+        try:
+            child = root.get_child_at_index(i)
+        except gi.repository.GLib.Error:
+            continue
         if child is None:
             continue
         try:
@@ -48,13 +55,18 @@ def program():
 
 
 def describe(node):
+    """The node's role, name and text; None for a node gone while it was read (a
+    dialog closing)."""
     text = ""
     try:
         if node.get_text_iface() is not None:
             text = Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
     except gi.repository.GLib.Error:
         pass
-    return {"role": node.get_role_name(), "name": node.get_name() or "", "text": text}
+    try:
+        return {"role": node.get_role_name(), "name": node.get_name() or "", "text": text}
+    except gi.repository.GLib.Error:
+        return None
 
 
 def main(argv):
@@ -64,7 +76,8 @@ def main(argv):
         print(json.dumps(None))
         return 0
     if argv[0] == "list":
-        print(json.dumps([describe(node) for node, _ in nodes(app)]))
+        described = (describe(node) for node, _ in nodes(app))
+        print(json.dumps([d for d in described if d is not None]))
         return 0
     if argv[0] == "press":
         for node, _ in nodes(app):
