@@ -126,4 +126,23 @@ std::string cups_printer_page(std::string_view printer) {
     return page;
 }
 
+std::optional<int> lp_job_id(std::string_view lp_output) {
+    constexpr std::string_view lead = "request id is ";
+    const auto at = lp_output.find(lead);
+    if (at == std::string_view::npos) return std::nullopt;
+    std::string_view id = lp_output.substr(at + lead.size());
+    id = id.substr(0, id.find_first_of(" \t\r\n"));
+    const auto hyphen = id.rfind('-');
+    if (hyphen == std::string_view::npos) return std::nullopt;
+    const std::string_view digits = id.substr(hyphen + 1);
+    if (digits.empty() || digits.size() > 9) return std::nullopt;
+    int number = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        number = number * 10 + (c - '0');
+    }
+    if (number == 0) return std::nullopt;
+    return number;
+}
+
 }  // namespace qv::printing

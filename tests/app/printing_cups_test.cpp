@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "commands/printing/job_status.hpp"
 #include "commands/printing/printing.hpp"
 #include "core/base64.hpp"
+#include "core/printing_rules.hpp"
 #include "core/text.hpp"
 #include "printing_fixtures.hpp"
 #include "shell/file_descriptor.hpp"
@@ -175,6 +177,74 @@ TEST_F(printWithRealCups, TwentyJobsAtOnceAllArriveIntact) {
     std::sort(printed.begin(), printed.end());
     std::sort(payloads.begin(), payloads.end());
     EXPECT_TRUE(printed == payloads) << "the jobs that arrived differ from the ones sent";
+}
+
+// Runs a printing-system tool of cups-client (cupsdisable, cancel...) and waits for it.
+void run_tool(std::vector<std::string> argv) {
+    auto tool = qv::shell::spawn(std::move(argv), {qv::shell::Stream::null, qv::shell::Stream::null,
+                                                   qv::shell::Stream::null});
+    ASSERT_TRUE(tool) << tool.error();
+    auto status = tool.value().wait();
+    ASSERT_TRUE(status && status.value().success());
+}
+
+// Sends `data` with lp as the page's print does; the job's number from lp's answer.
+std::optional<int> send_with_lp(const std::string& queue, const std::string& data) {
+    auto lp = qv::shell::spawn({"lp", "-d", queue, "-o", "raw", "-t", "Quorvane"},
+                               {qv::shell::Stream::pipe, qv::shell::Stream::pipe, qv::shell::Stream::null});
+    if (!lp || !qv::shell::write_all(lp.value().in.get(), data.data(), data.size())) return std::nullopt;
+    lp.value().in.reset();
+    auto answer = qv::shell::read_all(lp.value().out.get());
+    (void)lp.value().wait();
+    return answer ? qv::printing::lp_job_id(answer.value()) : std::nullopt;
+}
+
+// Asks until the job is in `wanted` (or a few minutes have gone: a loaded machine).
+std::optional<qv::print_watch::JobState> wait_for_job(int job, qv::print_watch::JobState wanted) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    auto state = qv::printing::job_status(job);
+    while (state != wanted && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        state = qv::printing::job_status(job);
+    }
+    return state;
+}
+
+TEST_F(printWithRealCups, TheLibrarySaysWhatBecomesOfAJobAndItsQueue) {
+    using qv::print_watch::JobState;
+    using qv::print_watch::PrinterState;
+    using qv::printing::job_status;
+    using qv::printing::queue_status;
+
+    auto queue = queue_status(receipt_queue);
+    ASSERT_TRUE(queue);
+    EXPECT_NE(queue->state, PrinterState::stopped);
+    EXPECT_TRUE(queue->accepting);
+    // Queues that do not exist, whatever their names hold, and jobs that do not.
+    for (const std::string name : {"Nenhuma", "Caixa \"2\"", "../printers/Escritorio", "Caixa#1", "a\u00e7a\u00ed"})
+        EXPECT_FALSE(queue_status(name)) << name;
+    EXPECT_FALSE(job_status(999999));
+    EXPECT_FALSE(job_status(0));
+
+    // A job that prints.
+    const auto printed = send_with_lp(receipt_queue, "cupom\n");
+    ASSERT_TRUE(printed);
+    EXPECT_EQ(wait_for_job(*printed, JobState::completed), JobState::completed);
+
+    // A paused queue keeps its jobs; a cancelled one is said so.
+    run_tool({"cupsdisable", receipt_queue});
+    struct Enable {
+        ~Enable() { run_tool({"cupsenable", receipt_queue}); }
+    } enable_again;
+    queue = queue_status(receipt_queue);
+    ASSERT_TRUE(queue);
+    EXPECT_EQ(queue->state, PrinterState::stopped);
+    EXPECT_NE(std::find(queue->reasons.begin(), queue->reasons.end(), "paused"), queue->reasons.end());
+    const auto waiting = send_with_lp(receipt_queue, "cupom\n");
+    ASSERT_TRUE(waiting);
+    EXPECT_EQ(job_status(*waiting), JobState::pending);
+    run_tool({"cancel", std::to_string(*waiting)});
+    EXPECT_EQ(wait_for_job(*waiting, JobState::cancelled), JobState::cancelled);
 }
 
 }  // namespace

@@ -213,3 +213,19 @@ TEST(printerQueueApplication, WebPageTurnsBlanksIntoUnderscoresOnly) {
 }
 
 }  // namespace
+
+TEST(printJobNumber, TheDigitsAfterTheRequestIdsLastHyphen) {
+    const std::pair<const char*, std::optional<int>> cases[] = {
+        {"request id is Caixa_TM-T20-12 (1 file(s))\n", 12},
+        {"request id is Escritorio-7 (0 file(s))", 7},
+        {"request id is impressora-com-hifens-123456\n", 123456},
+        {"", std::nullopt},
+        {"lp: Error - The printer or class does not exist.", std::nullopt},
+        {"request id is Caixa (1 file(s))", std::nullopt},
+        {"request id is Caixa- (1 file(s))", std::nullopt},
+        {"request id is Caixa-0 (1 file(s))", std::nullopt},
+        {"request id is Caixa-12a (1 file(s))", std::nullopt},
+        {"request id is Caixa-99999999999 (1 file(s))", std::nullopt},
+    };
+    for (const auto& [answer, number] : cases) EXPECT_EQ(qv::printing::lp_job_id(answer), number) << answer;
+}

@@ -193,7 +193,8 @@ Browsing No
 BrowseLocalProtocols none
 DefaultShared No
 JobRetryInterval 1
-PreserveJobHistory No
+PreserveJobHistory Yes
+PreserveJobFiles No
 <Location />
   Order allow,deny
   Allow all

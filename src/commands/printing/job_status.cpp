@@ -1,0 +1,96 @@
+#include "commands/printing/job_status.hpp"
+
+#include <cups/cups.h>
+
+#include <array>
+#include <memory>
+
+namespace qv::printing {
+namespace {
+
+struct IppDelete {
+    void operator()(ipp_t* ipp) const { ippDelete(ipp); }
+};
+using IppPtr = std::unique_ptr<ipp_t, IppDelete>;
+
+// Sends `request` to the printing system this process reaches (its default, or the
+// one its environment names for every CUPS client); the answer, when it is a success.
+IppPtr ask(ipp_t* request, const char* const* wanted, int count) {
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", count, nullptr, wanted);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    // cupsDoRequest takes the request over, whatever happens.
+    IppPtr response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+    if (!response || ippGetStatusCode(response.get()) > IPP_STATUS_OK_CONFLICTING) return nullptr;
+    return response;
+}
+
+}  // namespace
+
+std::optional<print_watch::Queue> queue_status(const std::string& printer) {
+    // The name goes into the address escaped: a queue's name is the printing system's
+    // to allow, and nothing in it may change which queue is asked.
+    std::array<char, HTTP_MAX_URI> uri{};
+    if (httpAssembleURIf(HTTP_URI_CODING_ALL, uri.data(), static_cast<int>(uri.size()), "ipp", nullptr, "localhost",
+                         ippPort(), "/printers/%s", printer.c_str()) != HTTP_URI_STATUS_OK)
+        return std::nullopt;
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.data());
+    static const char* const wanted[] = {"printer-state", "printer-state-reasons", "printer-is-accepting-jobs"};
+    const IppPtr response = ask(request, wanted, 3);
+    if (!response) return std::nullopt;
+
+    ipp_attribute_t* state = ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM);
+    if (!state) return std::nullopt;
+    print_watch::Queue queue;
+    switch (ippGetInteger(state, 0)) {
+        case IPP_PSTATE_IDLE:
+            queue.state = print_watch::PrinterState::idle;
+            break;
+        case IPP_PSTATE_PROCESSING:
+            queue.state = print_watch::PrinterState::processing;
+            break;
+        default:
+            queue.state = print_watch::PrinterState::stopped;
+            break;
+    }
+    if (ipp_attribute_t* reasons = ippFindAttribute(response.get(), "printer-state-reasons", IPP_TAG_KEYWORD)) {
+        for (int i = 0; i < ippGetCount(reasons); ++i) {
+            if (const char* reason = ippGetString(reasons, i, nullptr)) queue.reasons.emplace_back(reason);
+        }
+    }
+    if (ipp_attribute_t* accepting = ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
+        queue.accepting = ippGetBoolean(accepting, 0) != 0;
+    return queue;
+}
+
+std::optional<print_watch::JobState> job_status(int job_id) {
+    if (job_id <= 0) return std::nullopt;
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job_id);
+    static const char* const wanted[] = {"job-state"};
+    const IppPtr response = ask(request, wanted, 1);
+    if (!response) return std::nullopt;
+    ipp_attribute_t* state = ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM);
+    if (!state) return std::nullopt;
+    switch (ippGetInteger(state, 0)) {
+        case IPP_JSTATE_PENDING:
+            return print_watch::JobState::pending;
+        case IPP_JSTATE_HELD:
+            return print_watch::JobState::held;
+        case IPP_JSTATE_PROCESSING:
+            return print_watch::JobState::processing;
+        case IPP_JSTATE_STOPPED:
+            return print_watch::JobState::stopped;
+        case IPP_JSTATE_CANCELED:
+            return print_watch::JobState::cancelled;
+        case IPP_JSTATE_ABORTED:
+            return print_watch::JobState::aborted;
+        case IPP_JSTATE_COMPLETED:
+            return print_watch::JobState::completed;
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace qv::printing
