@@ -5,6 +5,8 @@ tests/harness/in-namespace."""
 
 import configparser
 import stat
+import subprocess
+import tempfile
 import time
 import unittest
 
@@ -140,8 +142,8 @@ class BrowserHabitsTest(unittest.TestCase):
         wait_for(lambda: h.x("xclip", "-o", "-selection", "clipboard") == CLIENTS, "the address copied")
         self.assertEqual(h.quit(), 0)
 
-    def test_a_misspelt_portuguese_word_gets_a_suggestion(self):
-        h = self.session()
+    def misspelt_word_menu(self, h):
+        """The context menu's entries on a misspelt word typed in the page's field."""
         h.click_element("#texto")
         h.x("xdotool", "type", "--delay", "40", "muito obrigdo pela visita ")
         wait_for(lambda: "obrigdo" in h.run_js("return document.getElementById('texto').value"), "the text typed")
@@ -151,9 +153,30 @@ class BrowserHabitsTest(unittest.TestCase):
         h.run_js("const t = document.getElementById('texto'); t.setSelectionRange(8, 8);")
         h.click(x, y, button=3)
         items = wait_for(lambda: [n["name"] for n in h.accessible() if n["role"] == "menu item"], "a context menu")
-        self.assertIn("obrigado", items)
         h.x("xdotool", "key", "Escape")
+        return items
+
+    def test_a_misspelt_portuguese_word_gets_a_suggestion(self):
+        h = self.session()
+        items = self.misspelt_word_menu(h)
+        self.assertIn("obrigado", items)
+        self.assertIn("Adicionar ao dicionario", items)
         self.assertEqual(h.quit(), 0)
+
+    def test_without_the_dictionary_nothing_is_checked_and_nothing_complains(self):
+        # The test's own mount namespace: the system's dictionaries, gone for a moment.
+        empty = tempfile.mkdtemp(prefix="sem-dicionarios-")
+        subprocess.run(["mount", "--bind", empty, "/usr/share/hunspell"], check=True)
+        self.addCleanup(subprocess.run, ["umount", "/usr/share/hunspell"], check=True)
+        h = self.session()
+        items = self.misspelt_word_menu(h)
+        self.assertNotIn("obrigado", items)
+        self.assertNotIn("Adicionar ao dicionario", items)
+        self.assertIn("Colar", items)
+        self.assertEqual(h.quit(), 0)
+        self.assertNotIn("dicion", h.stderr().lower())
+        self.assertNotIn("enchant", h.stderr().lower())
+        self.assertNotIn("pt_br", h.stderr().lower())
 
     def test_notifications_for_the_service_page_alone(self):
         page = TEXT_PAGE.replace(
