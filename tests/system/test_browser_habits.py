@@ -21,6 +21,7 @@ TEXT_PAGE = """<!doctype html><html><body>
 <a id="link" href="/app/administrador/clientes" style="font-size:40px">clientes</a>
 <img id="imagem" width="120" height="80" src="data:image/gif;base64,R0lGODlhAQABAIAAAAUEBAAAACwAAAAAAQABAAACAkQBADs=">
 <textarea id="texto" rows="4" cols="40"></textarea>
+<div id="nota" contenteditable="true" style="width:400px;min-height:60px;border:1px solid #888;font-size:20px"></div>
 <script src="/__qv/driver.js"></script></body></html>"""
 
 # A page that tries to keep every key to itself, and counts what reaches it.
@@ -143,14 +144,17 @@ class BrowserHabitsTest(unittest.TestCase):
         self.assertEqual(h.quit(), 0)
 
     def misspelt_word_menu(self, h):
-        """The context menu's entries on a misspelt word typed in the page's field."""
-        h.click_element("#texto")
-        h.x("xdotool", "type", "--delay", "40", "muito obrigdo pela visita ")
-        wait_for(lambda: "obrigdo" in h.run_js("return document.getElementById('texto').value"), "the text typed")
-        # The word's own place in the field, clicked with the menu button.
-        x, y = h.run_js("""const t = document.getElementById('texto'); const r = t.getBoundingClientRect();
-                           return [r.left + 90, r.top + 12];""")
-        h.run_js("const t = document.getElementById('texto'); t.setSelectionRange(8, 8);")
+        """The context menu's entries on a misspelt word written in an editable part of
+        the page, clicked with the menu button where the word is."""
+        h.click_element("#nota")
+        # Written as typing does (the engine checks what is edited), all at once.
+        h.run_js("document.getElementById('nota').focus();"
+                 "document.execCommand('insertText', false, 'muito obrigdo pela visita ');")
+        x, y = h.run_js("""const texto = document.getElementById('nota').firstChild;
+                           const inicio = texto.data.indexOf('obrigdo'); const r = new Range();
+                           r.setStart(texto, inicio); r.setEnd(texto, inicio + 7);
+                           const caixa = r.getBoundingClientRect();
+                           return [caixa.left + caixa.width / 2, caixa.top + caixa.height / 2];""")
         h.click(x, y, button=3)
         items = wait_for(lambda: [n["name"] for n in h.accessible() if n["role"] == "menu item"], "a context menu")
         h.x("xdotool", "key", "Escape")
