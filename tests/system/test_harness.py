@@ -229,7 +229,7 @@ class ProgramTest(unittest.TestCase):
             self.assertEqual(h.wait_report("carregou", href=elsewhere)["userAgent"], USER_AGENT)
 
             self.assertEqual(h.close_window(), 0)
-            self.assertEqual(h.stderr(), "")
+            self.assertEqual(h.program_messages(), "")
 
     def test_foreign_host_goes_to_the_opener_and_the_page_stays(self):
         page = """<!doctype html><html><body>

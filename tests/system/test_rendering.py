@@ -65,7 +65,7 @@ class RenderingTest(unittest.TestCase):
             self.assertEqual(h.run_js(WEBGL_PIXEL), [255, 0, 0, 255])
             self.assertFalse(h.run_js(COMPOSITING))
             # Nothing to say on a start that went as it should.
-            self.assertEqual(h.stderr(), "")
+            self.assertEqual(h.program_messages(), "")
             self.assertEqual(h.run_js("return await __QUORVANE__.invoke('versao_do_app', {})"),
                              os.environ.get("QV_VERSION", "0.1.7"))
             self.assertEqual(h.quit(), 0)

@@ -47,6 +47,7 @@ GENERATED_WEB the folder of the page texts the build filled in.
 import ctypes
 import json
 import os
+import re
 import select
 import signal
 import subprocess
@@ -331,6 +332,15 @@ class Harness:
     def stderr(self):
         path = self.dir / "program.err"
         return path.read_text(errors="replace") if path.exists() else ""
+
+    def program_messages(self):
+        """What the program wrote on its standard error, less one line the engine's
+        sandboxed helper processes (they show as "process:N") may write when the program
+        ends while they are still connecting to the session bus: their bus proxy has gone
+        first. It is theirs, not the program's, and says nothing went wrong."""
+        teardown = re.compile(r"\n?\*\* \(process:\d+\): WARNING \*\*: [0-9:.]+: "
+                              r"Error writing credentials to socket: Error sending message: Broken pipe\n")
+        return teardown.sub("", self.stderr())
 
     def second_instance(self, *args, timeout=30.0):
         """Starts the program again in the same session; returns the CompletedProcess."""
