@@ -140,7 +140,15 @@ class BrowserHabitsTest(unittest.TestCase):
         h.click_element("#link", button=3)
         wait_for(lambda: [n for n in h.accessible() if n["role"] == "menu item"], "the menu")
         h.press("Copiar endereco do link")
-        wait_for(lambda: h.x("xclip", "-o", "-selection", "clipboard") == CLIENTS, "the address copied")
+
+        def clipboard():
+            # Until the copy has happened the clipboard may hold no text at all.
+            try:
+                return h.x("xclip", "-o", "-selection", "clipboard")
+            except RuntimeError:
+                return ""
+
+        wait_for(lambda: clipboard() == CLIENTS, "the address copied")
         self.assertEqual(h.quit(), 0)
 
     def misspelt_word_menu(self, h):
