@@ -10,7 +10,7 @@ import tempfile
 import time
 import unittest
 
-from qvharness import Harness, names
+from qvharness import Harness, names, GREEDY_PAGE_SCRIPT, wait_for
 from qvharness.notifications import NotificationServer
 
 PANEL = f"https://{names.SERVICE}/app/administrador/"
@@ -23,27 +23,6 @@ TEXT_PAGE = """<!doctype html><html><body>
 <textarea id="texto" rows="4" cols="40"></textarea>
 <div id="nota" contenteditable="true" style="width:400px;min-height:60px;border:1px solid #888;font-size:20px"></div>
 <script src="/__qv/driver.js"></script></body></html>"""
-
-# A page that tries to keep every key to itself, and counts what reaches it.
-GREEDY = """window.teclas = 0;
-const modificadores = ["Control", "Shift", "Alt", "Meta", "NumLock"];
-for (const alvo of [window, document]) {
-  alvo.addEventListener("keydown", e => {
-    if (!modificadores.includes(e.key)) teclas++;
-    e.preventDefault(); e.stopImmediatePropagation();
-  }, true);
-}"""
-
-
-def wait_for(test, what, timeout=15.0):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = test()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise TimeoutError(f"never: {what}")
-        time.sleep(0.2)
 
 
 class BrowserHabitsTest(unittest.TestCase):
@@ -66,7 +45,7 @@ class BrowserHabitsTest(unittest.TestCase):
 
     def test_find_in_page_counts_moves_and_gives_the_focus_back(self):
         h = self.session()
-        h.run_js(GREEDY)
+        h.run_js(GREEDY_PAGE_SCRIPT)
         h.key("ctrl+f")
         h.x("xdotool", "type", "--delay", "50", "recibo")
         self.wait_label(h, "1 de 2")
@@ -97,7 +76,7 @@ class BrowserHabitsTest(unittest.TestCase):
     def test_back_and_forward_by_keys_and_mouse_buttons(self):
         h = self.session()
         h.go(CLIENTS)
-        h.run_js(GREEDY)
+        h.run_js(GREEDY_PAGE_SCRIPT)
         h.key("alt+Left")
         h.wait_report("carregou", href=PANEL)
         h.key("alt+Right")

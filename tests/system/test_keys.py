@@ -4,19 +4,9 @@ menu's "Recarregar". No page can take them. Runs inside tests/harness/in-namespa
 import time
 import unittest
 
-from qvharness import Harness, names
+from qvharness import Harness, names, GREEDY_PAGE_SCRIPT
 
 PANEL = f"https://{names.SERVICE}/app/administrador/"
-
-# A page that tries to keep every key to itself, and counts what reaches it.
-GREEDY = """window.teclas = 0;
-const modificadores = ["Control", "Shift", "Alt", "Meta", "NumLock"];
-for (const alvo of [window, document]) {
-  alvo.addEventListener("keydown", e => {
-    if (!modificadores.includes(e.key)) teclas++;
-    e.preventDefault(); e.stopImmediatePropagation();
-  }, true);
-}"""
 
 
 class KeysTest(unittest.TestCase):
@@ -30,7 +20,7 @@ class KeysTest(unittest.TestCase):
             cases = [("F5",), ("ctrl+r",), ("F10", "Return")]
             for keys in cases:
                 with self.subTest(keys):
-                    h.run_js(GREEDY)
+                    h.run_js(GREEDY_PAGE_SCRIPT)
                     loaded = len(self.panel_requests(h))
                     if keys[0] == "F10":
                         h.key("F10")
@@ -41,7 +31,7 @@ class KeysTest(unittest.TestCase):
                     h.wait_report("carregou", href=PANEL)
                     self.assertEqual(len(self.panel_requests(h)), loaded + 1)
             # Without the cache: the request says so.
-            h.run_js(GREEDY)
+            h.run_js(GREEDY_PAGE_SCRIPT)
             loaded = len(self.panel_requests(h))
             h.key("ctrl+shift+r")
             h.wait_report("carregou", href=PANEL)
@@ -53,7 +43,7 @@ class KeysTest(unittest.TestCase):
         with Harness() as h:
             h.start_program()
             h.wait_report("carregou")
-            h.run_js(GREEDY)
+            h.run_js(GREEDY_PAGE_SCRIPT)
             width = h.run_js("return innerWidth")
             self.assertEqual(width, 1280)
             cases = [

@@ -6,7 +6,7 @@ Runs inside tests/harness/in-namespace."""
 import time
 import unittest
 
-from qvharness import Harness, names, xwindow
+from qvharness import Harness, names, xwindow, wait_for
 
 PANEL = f"https://{names.SERVICE}/app/administrador/"
 RECEIPT = f"https://{names.SERVICE}/recibo?venda=12"
@@ -23,17 +23,6 @@ CALL_VERSION = "return await __QUORVANE__.invoke('versao_do_app', {})"
 def windows(h):
     found = h.x("xdotool", "search", "--onlyvisible", "--name", "^Quorvane Administrador 0.1.7$")
     return found.split()
-
-
-def wait_for(test, what, timeout=20.0):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = test()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise TimeoutError(f"never: {what}")
-        time.sleep(0.2)
 
 
 class PopupTest(unittest.TestCase):

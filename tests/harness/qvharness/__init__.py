@@ -93,6 +93,30 @@ BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Config
 """
 
 
+# A page that tries to keep every key to itself, and counts what reaches it.
+GREEDY_PAGE_SCRIPT = """window.teclas = 0;
+const modificadores = ["Control", "Shift", "Alt", "Meta", "NumLock"];
+for (const alvo of [window, document]) {
+  alvo.addEventListener("keydown", e => {
+    if (!modificadores.includes(e.key)) teclas++;
+    e.preventDefault(); e.stopImmediatePropagation();
+  }, true);
+}"""
+
+
+def wait_for(test, what, timeout=20.0):
+    """Calls `test` until it gives something true, and gives that back; TimeoutError
+    naming `what` after `timeout` seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = test()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise TimeoutError(f"never: {what}")
+        time.sleep(0.2)
+
+
 def namespace_dir():
     folder = os.environ.get("QV_NS_DIR")
     if not folder:
