@@ -145,6 +145,7 @@ class BrowserHabitsTest(unittest.TestCase):
         h.click(x, y, button=3)
         items = wait_for(lambda: [n["name"] for n in h.accessible() if n["role"] == "menu item"], "a context menu")
         h.x("xdotool", "key", "Escape")
+        wait_for(lambda: not [n for n in h.accessible() if n["role"] == "menu item"], "the menu closed")
         return items
 
     def test_a_misspelt_portuguese_word_gets_a_suggestion(self):

@@ -435,7 +435,17 @@ class Harness:
 
     def key(self, *keys):
         """Presses keys (xdotool names, e.g. "ctrl+q") in the program's window."""
-        self.x("xdotool", "windowfocus", "--sync", str(self.window()))
+        # A menu or pop-over that is closing may still be found as a visible window of
+        # the program for a moment; focusing it then fails, so the window is looked up again.
+        deadline = time.monotonic() + 5.0
+        while True:
+            try:
+                self.x("xdotool", "windowfocus", "--sync", str(self.window()))
+                break
+            except RuntimeError:
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.2)
         self.x("xdotool", "key", "--clearmodifiers", *keys)
 
     def click(self, x, y, button=1):
