@@ -52,6 +52,7 @@ Verdict judge(const Observation& o) {
     if (o.job == JobState::completed) return {Fate::impresso, std::nullopt, true};
     if (o.job == JobState::cancelled) return {Fate::cancelada, Cause::cancelled, true};
     if (o.job == JobState::aborted) return {Fate::cancelada, Cause::aborted, true};
+    if (o.job == JobState::gone) return {std::nullopt, std::nullopt, true};
 
     Verdict v;
     v.settled = o.since_sent >= follow_limit;

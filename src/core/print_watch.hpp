@@ -30,7 +30,9 @@ struct Queue {
     std::vector<std::string> reasons;
 };
 
-enum class JobState { pending, held, processing, stopped, cancelled, aborted, completed };
+// `gone`: the printing system answers but no longer knows the job (purged, its queue
+// deleted); what became of it cannot be told.
+enum class JobState { pending, held, processing, stopped, cancelled, aborted, completed, gone };
 
 struct Observation {
     std::optional<Queue> queue;   // nothing: the printing system said nothing of it
@@ -61,7 +63,8 @@ enum class Cause {
 enum class Fate { impresso, na_fila, parada, cancelada };
 
 struct Verdict {
-    Fate fate = Fate::na_fila;
+    // Nothing: what became of the receipt cannot be told (nothing is said of it).
+    std::optional<Fate> fate = Fate::na_fila;
     std::optional<Cause> cause;  // nothing: no word for the user (yet)
     bool settled = false;        // nothing more will change: stop following
 };

@@ -19,7 +19,7 @@ TEST(PrintWatch, EachStateOfJobAndQueueHasItsFateAndWord) {
     struct Case {
         const char* what;
         Observation seen;
-        Fate fate;
+        std::optional<Fate> fate;
         std::optional<Cause> cause;
         bool settled;
     } cases[] = {
@@ -69,6 +69,9 @@ TEST(PrintWatch, EachStateOfJobAndQueueHasItsFateAndWord) {
         // Nothing known: nothing claimed, not even after a while.
         {"the printing system silent", {std::nullopt, std::nullopt, seconds{60}, seconds{0}}, Fate::na_fila,
          std::nullopt, false},
+        // Purged or its queue deleted: settled, and nothing claimed of it.
+        {"the job gone", {queue(PrinterState::stopped, {"paused"}), JobState::gone, seconds{4}, seconds{0}},
+         std::nullopt, std::nullopt, true},
         {"followed long enough", {busy, JobState::pending, seconds{120}, seconds{0}}, Fate::na_fila,
          Cause::still_waiting, true},
     };
