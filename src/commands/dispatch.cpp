@@ -2,9 +2,11 @@
 
 #include "commands/arguments.hpp"
 #include "commands/printing/printing.hpp"
+#include "commands/printing/receipt_follower.hpp"
 #include "commands/updates/updates.hpp"
 #include "config/build_config.hpp"
 #include "core/command_names.hpp"
+#include "core/text.hpp"
 #include "shell/blocking_job.hpp"
 #include "shell/platform.hpp"
 
@@ -32,7 +34,7 @@ void run_abrir_fila(shell::Call& call) {
     call.responder.resolve(nullptr);
 }
 
-void start_imprimir_termica(shell::Call& call) {
+void start_imprimir_termica(const std::shared_ptr<printing::ReceiptFollower>& follower, shell::Call& call) {
     auto name = required_text(call.args, "impressora");
     if (!name) return call.responder.reject(name.error());
     auto data = required_text(call.args, "dados");
@@ -40,13 +42,17 @@ void start_imprimir_termica(shell::Call& call) {
     auto title = optional_text(call.args, "titulo");
     if (!title) return call.responder.reject(title.error());
 
-    shell::run_blocking<std::uint64_t>(
+    const std::string printer(text::trim(name.value()));
+    shell::run_blocking<printing::Sent>(
         [name = std::move(name).value(), data = std::move(data).value(), title = std::move(title).value()] {
             return printing::imprimir_termica(name, data, title);
         },
-        [responder = call.responder](Result<std::uint64_t> sent) {
+        [follower = std::weak_ptr(follower), printer, responder = call.responder, events = call.events,
+         window = call.window_label](Result<printing::Sent> sent) {
             if (!sent) return responder.reject(sent.error());
-            responder.resolve(sent.value());
+            // The page hears what lp said; what becomes of the receipt is followed after.
+            responder.resolve(sent.value().bytes);
+            if (auto f = follower.lock()) f->follow(printer, sent.value().job, window, events);
         });
 }
 
@@ -67,9 +73,8 @@ void start_baixar_atualizacao(shell::App& app, shell::Call& call) {
                                      });
 }
 
-}  // namespace
-
-bool dispatch(shell::App& app, shell::Call& call) {
+bool dispatch(shell::App& app, shell::Call& call,
+              std::shared_ptr<printing::ReceiptFollower>& follower) {
     const std::optional<Command> command = command_named(call.command);
     if (!command) return false;
     switch (*command) {
@@ -83,13 +88,22 @@ bool dispatch(shell::App& app, shell::Call& call) {
             run_abrir_fila(call);
             break;
         case Command::imprimir_termica:
-            start_imprimir_termica(call);
+            if (!follower) follower = std::make_shared<printing::ReceiptFollower>(app);
+            start_imprimir_termica(follower, call);
             break;
         case Command::baixar_atualizacao:
             start_baixar_atualizacao(app, call);
             break;
     }
     return true;
+}
+
+}  // namespace
+
+shell::Dispatch dispatcher() {
+    // The receipts being followed belong to the program's run, not to one call.
+    auto follower = std::make_shared<std::shared_ptr<printing::ReceiptFollower>>();
+    return [follower](shell::App& app, shell::Call& call) { return dispatch(app, call, *follower); };
 }
 
 }  // namespace qv::commands

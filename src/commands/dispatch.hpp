@@ -6,7 +6,7 @@
 namespace qv::commands {
 
 // Answers the commands of core/command_names.hpp (names compared byte for byte);
-// false for any other name.
-bool dispatch(shell::App& app, shell::Call& call);
+// false for any other name. Printed receipts are followed until they are out.
+shell::Dispatch dispatcher();
 
 }  // namespace qv::commands

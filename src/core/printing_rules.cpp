@@ -126,23 +126,24 @@ std::string cups_printer_page(std::string_view printer) {
     return page;
 }
 
-std::optional<int> lp_job_id(std::string_view lp_output) {
-    constexpr std::string_view lead = "request id is ";
-    const auto at = lp_output.find(lead);
-    if (at == std::string_view::npos) return std::nullopt;
-    std::string_view id = lp_output.substr(at + lead.size());
-    id = id.substr(0, id.find_first_of(" \t\r\n"));
-    const auto hyphen = id.rfind('-');
-    if (hyphen == std::string_view::npos) return std::nullopt;
-    const std::string_view digits = id.substr(hyphen + 1);
-    if (digits.empty() || digits.size() > 9) return std::nullopt;
-    int number = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') return std::nullopt;
-        number = number * 10 + (c - '0');
+std::optional<int> lp_job_id(std::string_view lp_output, std::string_view printer) {
+    // lp names the queue without its instance ("Caixa/rascunho" prints as "Caixa").
+    printer = printer.substr(0, printer.find('/'));
+    if (printer.empty()) return std::nullopt;
+    const std::string lead = std::string(printer) + "-";
+    for (auto at = lp_output.find(lead); at != std::string_view::npos; at = lp_output.find(lead, at + 1)) {
+        // The id stands on its own: nothing of a name before it, a space or the end after it.
+        if (at > 0 && lp_output[at - 1] != ' ' && lp_output[at - 1] != '\n') continue;
+        std::string_view rest = lp_output.substr(at + lead.size());
+        const std::string_view digits = rest.substr(0, rest.find_first_not_of("0123456789"));
+        rest.remove_prefix(digits.size());
+        if (digits.empty() || digits.size() > 9 || (!rest.empty() && rest.front() != ' ' && rest.front() != '\n'))
+            continue;
+        int number = 0;
+        for (char c : digits) number = number * 10 + (c - '0');
+        if (number > 0) return number;
     }
-    if (number == 0) return std::nullopt;
-    return number;
+    return std::nullopt;
 }
 
 }  // namespace qv::printing

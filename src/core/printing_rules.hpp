@@ -43,9 +43,10 @@ std::optional<std::string> queue_application_printer(std::string_view file_name)
 // UTF-8 becomes U+FFFD) serves `printer` (already trimmed).
 bool queue_application_matches(std::string_view file_name, std::string_view printer);
 
-// The job number in lp's answer ("request id is Caixa_TM-T20-12 (1 file(s))"): the
-// digits after the last hyphen of the request id; nothing when there is none.
-std::optional<int> lp_job_id(std::string_view lp_output);
+// The job number in lp's answer, whatever language lp answers in ("request id is
+// Caixa_TM-T20-12 (1 file(s))", "id de requisição é Caixa_TM-T20-12 (1 arquivo(s))"):
+// the number after the queue's own name and a hyphen; nothing when there is none.
+std::optional<int> lp_job_id(std::string_view lp_output, std::string_view printer);
 
 // The printing system's local web page for a printer (name already trimmed).
 std::string cups_printer_page(std::string_view printer);

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     builder.component(qv::shell::single_instance(qv::instance::on_second_start))
         .component(qv::shell::deep_link())
         .component(qv::shell::link_opener())
-        .commands(qv::commands::dispatch)
+        .commands(qv::commands::dispatcher())
         .setup(qv::window::setup_main_window);
 
     const qv::config::BuildConfig& config = qv::config::build_config();

@@ -111,6 +111,26 @@ void deliver(std::shared_ptr<Responder::State> state, nlohmann::json message) {
 
 }  // namespace
 
+struct PageEvents::Target {
+    std::weak_ptr<DocumentGeneration> generation;
+    std::uint64_t document = 0;
+};
+
+void PageEvents::dispatch(const std::string& name, const nlohmann::json& detail) const {
+    if (!target_) return;
+    const auto shown = target_->generation.lock();
+    if (!shown || shown->current() != target_->document || !shown->view()) return;
+    // Both go into the script as JSON texts, so nothing in them can be read as code;
+    // the page's own world, top document only: the page listens on its document.
+    const nlohmann::json event_name = name;
+    const std::string script =
+        "document.dispatchEvent(new CustomEvent(" +
+        event_name.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace) + ", {detail: " +
+        detail.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace) + "}));";
+    webkit_web_view_evaluate_javascript(shown->view(), script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                        nullptr, nullptr, nullptr, nullptr);
+}
+
 void Responder::resolve(const nlohmann::json& value) const { deliver(state_, {{"ok", true}, {"valor", value}}); }
 void Responder::reject(const std::string& error) const { deliver(state_, {{"ok", false}, {"erro", error}}); }
 
@@ -126,7 +146,11 @@ void add_document_start_script(WebKitUserContentManager* ucm, std::string_view s
 
 Bridge::Bridge(AppImpl& app, const std::string& window_label, const std::string& shown_address,
                WebKitWebView* const& view)
-    : app_(app), window_label_(window_label), shown_address_(shown_address), view_(view) {}
+    : app_(app),
+      window_label_(window_label),
+      shown_address_(shown_address),
+      view_(view),
+      generation_(std::make_shared<DocumentGeneration>(view)) {}
 
 void Bridge::install(WebKitUserContentManager* ucm) {
     webkit_user_content_manager_register_script_message_handler_with_reply(ucm, bridge_handler, bridge_world);
@@ -159,7 +183,10 @@ void Bridge::on_call(std::string_view message, std::vector<std::string> lifted, 
     }
     auto& request = std::get<bridge::Request>(decoded);
     state->id = std::move(request.id);
-    Call call{std::move(request.command), std::move(request.args), responder};
+    Call call{std::move(request.command), std::move(request.args), responder,
+              PageEvents(std::make_shared<PageEvents::Target>(
+                  PageEvents::Target{generation_, state->document})),
+              window_label_};
 
     // The caller is the top-level document that sent the call, and it must still be
     // the one the window has committed to.

@@ -27,11 +27,15 @@ inline constexpr char bridge_world[] = "quorvane";
 // whether the page that asked is still there.
 class DocumentGeneration {
 public:
+    explicit DocumentGeneration(WebKitWebView* const& view) : view_(view) {}
     [[nodiscard]] std::uint64_t current() const { return count_.load(); }
     void advance() { count_.fetch_add(1); }
+    // The window's web view (null once it is gone); read on the user-interface thread.
+    [[nodiscard]] WebKitWebView* view() const { return view_; }
 
 private:
     std::atomic<std::uint64_t> count_{0};
+    WebKitWebView* const& view_;  // the window's, which outlives the bridge that owns this
 };
 
 class Bridge {
@@ -58,7 +62,7 @@ private:
     const std::string& shown_address_;
     WebKitWebView* const& view_;
     // Shared with the answers still pending, which may outlive the window.
-    std::shared_ptr<DocumentGeneration> generation_ = std::make_shared<DocumentGeneration>();
+    std::shared_ptr<DocumentGeneration> generation_;
     bridge::RequestReader reader_;  // used on the user-interface thread only
 };
 

@@ -1,5 +1,6 @@
 #include "shell/file_descriptor.hpp"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -55,6 +56,32 @@ Result<std::string> read_all(int fd) {
         if (n == 0) return out;
         out.append(buf, static_cast<std::size_t>(n));
     }
+}
+
+Result<std::pair<std::string, std::string>> read_both(int first, int second) {
+    std::pair<std::string, std::string> read;
+    pollfd fds[2] = {{first, POLLIN, 0}, {second, POLLIN, 0}};
+    std::string* into[2] = {&read.first, &read.second};
+    char buf[16384];
+    while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return Error{os_error_text(errno)};
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+            const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+            if (n < 0) {
+                if (errno == EINTR || errno == EAGAIN) continue;
+                return Error{os_error_text(errno)};
+            }
+            if (n == 0)
+                fds[i].fd = -1;  // ended; poll leaves a negative descriptor alone
+            else
+                into[i]->append(buf, static_cast<std::size_t>(n));
+        }
+    }
+    return read;
 }
 
 }  // namespace qv::shell

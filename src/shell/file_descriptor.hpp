@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 
 #include "core/result.hpp"
 
@@ -36,5 +37,9 @@ Status write_all(int fd, const char* data, std::size_t size);
 
 // Reads until end of file.
 Result<std::string> read_all(int fd);
+
+// Reads two descriptors (a child's output and its errors) until both end, taking from
+// whichever has something, so that neither writer waits on a full pipe.
+Result<std::pair<std::string, std::string>> read_both(int first, int second);
 
 }  // namespace qv::shell

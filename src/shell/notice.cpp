@@ -5,9 +5,6 @@
 namespace qv::shell {
 namespace {
 
-// Long enough to read and reach for a button; the file stays where it was saved.
-constexpr guint visible_seconds = 20;
-
 void run_action(GtkButton* button, gpointer) {
     auto* action = static_cast<std::function<void()>*>(g_object_get_data(G_OBJECT(button), "qv-acao"));
     if (action && *action) (*action)();
@@ -37,7 +34,9 @@ void Notice::stop_timer() {
     timer_ = 0;
 }
 
-void Notice::show(const std::string& message, std::vector<NoticeAction> actions) {
+void Notice::show(const std::string& key, const std::string& message, std::vector<NoticeAction> actions,
+                  std::optional<std::chrono::seconds> visible) {
+    key_ = key;
     while (GtkWidget* child = gtk_widget_get_first_child(box_)) gtk_box_remove(GTK_BOX(box_), child);
 
     GtkWidget* label = gtk_label_new(message.c_str());
@@ -48,8 +47,12 @@ void Notice::show(const std::string& message, std::vector<NoticeAction> actions)
     for (auto& action : actions) {
         GtkWidget* button = gtk_button_new_with_label(action.label.c_str());
         auto* run = new std::function<void()>([this, run = std::move(action.run)] {
-            if (run) run();
+            // Hidden first: what the button does may show a notice of its own.
             hide();
+            if (run) {
+                const auto task = run;  // a new notice replaces this button and what it holds
+                task();
+            }
         });
         g_object_set_data_full(G_OBJECT(button), "qv-acao", run,
                                [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
@@ -66,8 +69,9 @@ void Notice::show(const std::string& message, std::vector<NoticeAction> actions)
     gtk_widget_set_can_target(revealer_, TRUE);
     gtk_revealer_set_reveal_child(GTK_REVEALER(revealer_), TRUE);
     stop_timer();
+    if (!visible) return;
     timer_ = g_timeout_add_seconds(
-        visible_seconds,
+        static_cast<guint>(visible->count()),
         +[](gpointer self) -> gboolean {
             auto* notice = static_cast<Notice*>(self);
             notice->timer_ = 0;
@@ -77,7 +81,12 @@ void Notice::show(const std::string& message, std::vector<NoticeAction> actions)
         this);
 }
 
+void Notice::hide(const std::string& key) {
+    if (key == key_) hide();
+}
+
 void Notice::hide() {
+    key_.clear();
     stop_timer();
     gtk_revealer_set_reveal_child(GTK_REVEALER(revealer_), FALSE);
     gtk_widget_set_can_target(revealer_, FALSE);

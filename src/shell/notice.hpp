@@ -4,16 +4,14 @@
 
 #include <gtk/gtk.h>
 
-#include <functional>
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
-namespace qv::shell {
+#include "shell/shell.hpp"
 
-struct NoticeAction {
-    std::string label;
-    std::function<void()> run;
-};
+namespace qv::shell {
 
 class Notice {
 public:
@@ -23,8 +21,13 @@ public:
     Notice& operator=(const Notice&) = delete;
     ~Notice();
 
-    void show(const std::string& message, std::vector<NoticeAction> actions);
+    // `key` names what it is about, so that only that notice can be taken away again;
+    // without `visible` it stays until closed or taken away.
+    void show(const std::string& key, const std::string& message, std::vector<NoticeAction> actions,
+              std::optional<std::chrono::seconds> visible);
     void hide();
+    // Hides the notice if it is still the one shown for `key`.
+    void hide(const std::string& key);
 
 private:
     void stop_timer();
@@ -32,6 +35,7 @@ private:
     GtkWidget* revealer_ = nullptr;  // owned by the overlay
     GtkWidget* box_ = nullptr;
     guint timer_ = 0;
+    std::string key_;
 };
 
 }  // namespace qv::shell

@@ -3,6 +3,8 @@
 // bridge, components and blocking jobs. The program configures it; nothing of
 // GTK or WebKit leaks out of this interface.
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -36,12 +38,39 @@ private:
     std::shared_ptr<State> state_;
 };
 
+// Events for the top-level document that made a call, for as long as it is the
+// document its window shows; on the user-interface thread only.
+class PageEvents {
+public:
+    struct Target;
+    PageEvents() = default;
+    explicit PageEvents(std::shared_ptr<Target> target) : target_(std::move(target)) {}
+    // Dispatches the DOM event `name` (a CustomEvent whose detail is `detail`) on the
+    // document; nothing when the document has gone.
+    void dispatch(const std::string& name, const nlohmann::json& detail) const;
+
+private:
+    std::shared_ptr<Target> target_;
+};
+
 // A page's call of a native command, as the dispatch receives it.
 struct Call {
     std::string command;
     nlohmann::json args;  // an object
     Responder responder;
+    PageEvents events;
+    std::string window_label;  // the window whose page called
 };
+
+// A button of a window's notice.
+struct NoticeAction {
+    std::string label;
+    std::function<void()> run;
+};
+
+// Runs `task` on the user-interface thread once `delay` has passed (if the program
+// still runs then).
+void run_after(std::chrono::milliseconds delay, std::function<void()> task);
 
 // Answers the program's commands. Returns false, leaving the call unanswered, for a
 // name it does not know; the shell then tells the page that no such command exists.
@@ -87,6 +116,12 @@ public:
     virtual void request_close() = 0;
     // The address of the document shown now.
     [[nodiscard]] virtual std::string current_address() const = 0;
+    // A notice over the page, one at a time (a new one replaces the one shown). `key`
+    // names what it is about; without `visible` it stays until closed or taken away.
+    virtual void show_notice(const std::string& key, const std::string& message, std::vector<NoticeAction> actions,
+                             std::optional<std::chrono::seconds> visible) = 0;
+    // Takes the notice away if it is still the one shown for `key`.
+    virtual void hide_notice(const std::string& key) = 0;
 };
 
 // A page command offered by a component (not by the program's dispatch).

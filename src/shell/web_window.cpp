@@ -25,6 +25,11 @@ constexpr guint save_state_after_ms = 800;
 
 constexpr const char* state_file_name = "janela.ini";
 
+// A download's notice: long enough to read and reach for a button; the file stays
+// where it was saved.
+constexpr char download_notice[] = "download";
+constexpr std::chrono::seconds download_notice_time{20};
+
 bool is_failure_page(const Url& url) {
     return url.scheme() == asset_scheme && url.pathname() == load_failure::page_path;
 }
@@ -644,7 +649,7 @@ void WebWindow::on_download(WebKitDownload* download) {
         if (!a || !a->window || !a->window->notice_) return;
         Notice& notice = *a->window->notice_;
         if (!saved) {
-            notice.show("Nao consegui baixar o arquivo: " + saved.error(), {});
+            notice.show(download_notice, "Nao consegui baixar o arquivo: " + saved.error(), {}, download_notice_time);
             return;
         }
         const std::filesystem::path file = saved.value();
@@ -653,8 +658,17 @@ void WebWindow::on_download(WebKitDownload* download) {
         if (!downloads::runs_code_when_opened(file.filename().string()))
             actions.push_back({"Abrir", [file] { (void)platform::start_opener(file.string()); }});
         actions.push_back({"Mostrar na pasta", [file] { platform::reveal_file(file); }});
-        notice.show(file.filename().string() + " baixado", std::move(actions));
+        notice.show(download_notice, file.filename().string() + " baixado", std::move(actions), download_notice_time);
     });
+}
+
+void WebWindow::show_notice(const std::string& key, const std::string& message, std::vector<NoticeAction> actions,
+                            std::optional<std::chrono::seconds> visible) {
+    if (notice_) notice_->show(key, message, std::move(actions), visible);
+}
+
+void WebWindow::hide_notice(const std::string& key) {
+    if (notice_) notice_->hide(key);
 }
 
 void WebWindow::close() {

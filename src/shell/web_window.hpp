@@ -38,6 +38,9 @@ public:
     void focus() override;
     void request_close() override;
     std::string current_address() const override { return committed_uri_; }
+    void show_notice(const std::string& key, const std::string& message, std::vector<NoticeAction> actions,
+                     std::optional<std::chrono::seconds> visible) override;
+    void hide_notice(const std::string& key) override;
 
     GtkWindow* gtk_window() const { return window_; }
     WebKitWebView* web_view() const { return view_; }

@@ -124,7 +124,8 @@ TEST_F(printWithRealCups, JobsArriveByteForByte) {
         const std::size_t before = jobs(receipt_queue).size();
         auto sent = imprimir_termica(" " + receipt_queue + " ", encode(data), std::string("-Recibo 1"));
         ASSERT_TRUE(sent) << data.size() << " bytes: " << sent.error();
-        EXPECT_EQ(sent.value(), data.size());
+        EXPECT_EQ(sent.value().bytes, data.size());
+        EXPECT_TRUE(sent.value().job);
         const auto arrived = wait_for_jobs(receipt_queue, before + 1);
         ASSERT_EQ(arrived.size(), before + 1) << data.size() << " bytes did not arrive";
         const std::string printed = read_file(arrived.back());
@@ -163,8 +164,8 @@ TEST_F(printWithRealCups, TwentyJobsAtOnceAllArriveIntact) {
             auto sent = imprimir_termica(default_queue, encode(payloads[i]), "Pedido " + std::to_string(i));
             if (!sent)
                 errors[i] = sent.error();
-            else if (sent.value() != payloads[i].size())
-                errors[i] = "wrong count " + std::to_string(sent.value());
+            else if (sent.value().bytes != payloads[i].size())
+                errors[i] = "wrong count " + std::to_string(sent.value().bytes);
         });
     }
     for (auto& t : threads) t.join();
@@ -196,7 +197,7 @@ std::optional<int> send_with_lp(const std::string& queue, const std::string& dat
     lp.value().in.reset();
     auto answer = qv::shell::read_all(lp.value().out.get());
     (void)lp.value().wait();
-    return answer ? qv::printing::lp_job_id(answer.value()) : std::nullopt;
+    return answer ? qv::printing::lp_job_id(answer.value(), queue) : std::nullopt;
 }
 
 // Asks until the job is in `wanted` (or a few minutes have gone: a loaded machine).
@@ -223,7 +224,7 @@ TEST_F(printWithRealCups, TheLibrarySaysWhatBecomesOfAJobAndItsQueue) {
     // Queues that do not exist, whatever their names hold, and jobs that do not.
     for (const std::string name : {"Nenhuma", "Caixa \"2\"", "../printers/Escritorio", "Caixa#1", "a\u00e7a\u00ed"})
         EXPECT_FALSE(queue_status(name)) << name;
-    EXPECT_FALSE(job_status(999999));
+    EXPECT_EQ(job_status(999999), JobState::gone);
     EXPECT_FALSE(job_status(0));
 
     // A job that prints.

@@ -40,12 +40,16 @@ protected:
     }
 
     // Records arguments, standard input, where standard output goes and whether the
-    // broken-pipe signal is ignored, then succeeds.
+    // broken-pipe signal is ignored, then says more on standard error than a pipe holds
+    // (a reader that waits for the answer first would never get it) and gives the
+    // request id as lp does, and succeeds.
     void recording_lp() {
         stand_in("lp", R"SH(printf '%s\0' "$@" > "$d/lp.args"
 /bin/readlink /proc/$$/fd/1 > "$d/lp.stdout"
 /bin/grep '^SigIgn' /proc/$$/status > "$d/lp.sigign"
 /bin/cat > "$d/lp.stdin"
+/usr/bin/head -c 200000 /dev/zero | /usr/bin/tr '\0' a >&2
+echo "request id is $2-42 (1 file(s))"
 )SH");
     }
 
@@ -62,11 +66,12 @@ TEST_F(printWithStandIns, LpGetsSixArgumentsAndTheBytesUnchanged) {
         "Caixa TM-T20 #1\t",
         encode(data), std::string("-Pedido\t42\n"));
     ASSERT_TRUE(sent) << sent.error();
-    EXPECT_EQ(sent.value(), data.size());
+    EXPECT_EQ(sent.value().bytes, data.size());
+    EXPECT_EQ(sent.value().job, 42);
     EXPECT_EQ(split_nul(read_file(rec / "lp.args")),
               (std::vector<std::string>{"-d", "Caixa TM-T20 #1", "-o", "raw", "-t", "-Pedido42"}));
     EXPECT_EQ(read_file(rec / "lp.stdin"), data);
-    EXPECT_EQ(read_file(rec / "lp.stdout"), "/dev/null\n");
+    EXPECT_EQ(read_file(rec / "lp.stdout").rfind("pipe:", 0), 0u);
     // SIGPIPE is bit 12 of the mask: ignored in the program, default again in lp.
     const std::string sigign = read_file(rec / "lp.sigign");
     ASSERT_EQ(sigign.rfind("SigIgn:\t", 0), 0u) << sigign;
@@ -79,7 +84,7 @@ TEST_F(printWithStandIns, TitleDefaultsToQuorvane) {
     for (const auto& titulo : titles) {
         auto sent = imprimir_termica("Caixa", "\nAAEC\n", titulo);
         ASSERT_TRUE(sent) << sent.error();
-        EXPECT_EQ(sent.value(), 3u);
+        EXPECT_EQ(sent.value().bytes, 3u);
         EXPECT_EQ(split_nul(read_file(rec / "lp.args")).back(), "Quorvane");
         EXPECT_EQ(read_file(rec / "lp.stdin"), std::string("\x00\x01\x02", 3));
     }
@@ -120,7 +125,7 @@ TEST_F(printWithStandIns, ExactlyTwoMebibytesIsAccepted) {
     const std::string data = patterned_bytes(two_mib, 7);
     auto sent = imprimir_termica("Caixa", encode(data), std::nullopt);
     ASSERT_TRUE(sent) << sent.error();
-    EXPECT_EQ(sent.value(), two_mib);
+    EXPECT_EQ(sent.value().bytes, two_mib);
     EXPECT_TRUE(read_file(rec / "lp.stdin") == data);
 }
 
@@ -149,7 +154,7 @@ TEST_F(printWithStandIns, RefusalCarriesLpsComplaintTrimmed) {
         auto sent = imprimir_termica("Caixa", encode(std::string(100'000, 'r')), std::nullopt);
         if (c.error.empty()) {
             ASSERT_TRUE(sent) << c.script << ": " << sent.error();
-            EXPECT_EQ(sent.value(), 100'000u);
+            EXPECT_EQ(sent.value().bytes, 100'000u);
         } else {
             ASSERT_FALSE(sent) << c.script;
             EXPECT_EQ(sent.error(), c.error) << c.script;
@@ -180,7 +185,7 @@ exec /bin/sleep 60
     recording_lp();
     auto next = imprimir_termica("Caixa", "QUJD", std::nullopt);
     ASSERT_TRUE(next) << next.error();
-    EXPECT_EQ(next.value(), 3u);
+    EXPECT_EQ(next.value().bytes, 3u);
 }
 
 TEST_F(printWithStandIns, LpExitingBeforeReadingIsABrokenPipe) {
@@ -196,7 +201,7 @@ TEST_F(printWithStandIns, LpIsWaitedForByTheJobAlone) {
     stand_in("lp", "/bin/cat > /dev/null\n/bin/sleep 0.5 &\nexit 0\n");
     auto sent = imprimir_termica("Caixa", "QUJD", std::nullopt);
     ASSERT_TRUE(sent) << sent.error();
-    EXPECT_EQ(sent.value(), 3u);
+    EXPECT_EQ(sent.value().bytes, 3u);
 
     stand_in("lpstat", "printf 'Caixa\\n'\n/bin/sleep 0.5 &\nexit 0\n");
     auto list = impressoras();

@@ -214,18 +214,28 @@ TEST(printerQueueApplication, WebPageTurnsBlanksIntoUnderscoresOnly) {
 
 }  // namespace
 
-TEST(printJobNumber, TheDigitsAfterTheRequestIdsLastHyphen) {
-    const std::pair<const char*, std::optional<int>> cases[] = {
-        {"request id is Caixa_TM-T20-12 (1 file(s))\n", 12},
-        {"request id is Escritorio-7 (0 file(s))", 7},
-        {"request id is impressora-com-hifens-123456\n", 123456},
-        {"", std::nullopt},
-        {"lp: Error - The printer or class does not exist.", std::nullopt},
-        {"request id is Caixa (1 file(s))", std::nullopt},
-        {"request id is Caixa- (1 file(s))", std::nullopt},
-        {"request id is Caixa-0 (1 file(s))", std::nullopt},
-        {"request id is Caixa-12a (1 file(s))", std::nullopt},
-        {"request id is Caixa-99999999999 (1 file(s))", std::nullopt},
+TEST(printJobNumber, TheNumberAfterTheQueuesNameInAnyLanguage) {
+    struct Case {
+        const char* answer;
+        const char* printer;
+        std::optional<int> number;
+    } cases[] = {
+        {"request id is Caixa_TM-T20-12 (1 file(s))\n", "Caixa_TM-T20", 12},
+        {"id de requisi\u00e7\u00e3o \u00e9 Caixa_TM-T20-12 (1 arquivo(s))\n", "Caixa_TM-T20", 12},
+        {"request id is Escritorio-7 (0 file(s))", "Escritorio", 7},
+        {"request id is impressora-com-hifens-123456\n", "impressora-com-hifens", 123456},
+        {"request id is Caixa-4 (1 file(s))", "Caixa/rascunho", 4},
+        {"request id is a\u00e7a\u00ed-31 (1 file(s))", "a\u00e7a\u00ed", 31},
+        // Another queue whose name ends like ours is not ours.
+        {"request id is MinhaCaixa-5 (1 file(s))", "Caixa", std::nullopt},
+        {"", "Caixa", std::nullopt},
+        {"lp: Error - The printer or class does not exist.", "Caixa", std::nullopt},
+        {"request id is Caixa (1 file(s))", "Caixa", std::nullopt},
+        {"request id is Caixa- (1 file(s))", "Caixa", std::nullopt},
+        {"request id is Caixa-0 (1 file(s))", "Caixa", std::nullopt},
+        {"request id is Caixa-12a (1 file(s))", "Caixa", std::nullopt},
+        {"request id is Caixa-99999999999 (1 file(s))", "Caixa", std::nullopt},
+        {"request id is Caixa-12 (1 file(s))", "", std::nullopt},
     };
-    for (const auto& [answer, number] : cases) EXPECT_EQ(qv::printing::lp_job_id(answer), number) << answer;
+    for (const auto& c : cases) EXPECT_EQ(qv::printing::lp_job_id(c.answer, c.printer), c.number) << c.answer;
 }

@@ -14,14 +14,17 @@ struct IppDelete {
 using IppPtr = std::unique_ptr<ipp_t, IppDelete>;
 
 // Sends `request` to the printing system this process reaches (its default, or the
-// one its environment names for every CUPS client); the answer, when it is a success.
+// one its environment names for every CUPS client); its answer, success or not, or
+// nothing when it did not answer.
 IppPtr ask(ipp_t* request, const char* const* wanted, int count) {
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", count, nullptr, wanted);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
     // cupsDoRequest takes the request over, whatever happens.
-    IppPtr response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
-    if (!response || ippGetStatusCode(response.get()) > IPP_STATUS_OK_CONFLICTING) return nullptr;
-    return response;
+    return IppPtr(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+}
+
+bool succeeded(const IppPtr& response) {
+    return response && ippGetStatusCode(response.get()) <= IPP_STATUS_OK_CONFLICTING;
 }
 
 }  // namespace
@@ -37,7 +40,7 @@ std::optional<print_watch::Queue> queue_status(const std::string& printer) {
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.data());
     static const char* const wanted[] = {"printer-state", "printer-state-reasons", "printer-is-accepting-jobs"};
     const IppPtr response = ask(request, wanted, 3);
-    if (!response) return std::nullopt;
+    if (!succeeded(response)) return std::nullopt;
 
     ipp_attribute_t* state = ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM);
     if (!state) return std::nullopt;
@@ -70,7 +73,8 @@ std::optional<print_watch::JobState> job_status(int job_id) {
     ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job_id);
     static const char* const wanted[] = {"job-state"};
     const IppPtr response = ask(request, wanted, 1);
-    if (!response) return std::nullopt;
+    if (response && ippGetStatusCode(response.get()) == IPP_STATUS_ERROR_NOT_FOUND) return print_watch::JobState::gone;
+    if (!succeeded(response)) return std::nullopt;
     ipp_attribute_t* state = ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM);
     if (!state) return std::nullopt;
     switch (ippGetInteger(state, 0)) {

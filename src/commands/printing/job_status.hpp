@@ -1,7 +1,8 @@
 #pragma once
 // What the printing system says now of a queue and of a job, asked through its own
 // library (libcups). Blocking: run on a worker thread. Nothing comes back when the
-// printing system does not answer or does not know the queue or the job.
+// printing system does not answer or does not know the queue; a job it answers it does
+// not know is `gone`.
 
 #include <optional>
 #include <string>

@@ -9,8 +9,8 @@
 
 namespace qv::printing {
 
-Result<std::uint64_t> imprimir_termica(const std::string& printer, const std::string& base64_data,
-                                       const std::optional<std::string>& title) {
+Result<Sent> imprimir_termica(const std::string& printer, const std::string& base64_data,
+                              const std::optional<std::string>& title) {
     if (!nome_impressora_valido(printer)) return Error{"nome de impressora invalido"};
 
     // The size is known from the text's length before memory is taken for the bytes;
@@ -28,8 +28,9 @@ Result<std::uint64_t> imprimir_termica(const std::string& printer, const std::st
     if (data->empty()) return Error{"nada para imprimir"};
 
     // "raw" keeps every filter of the printing system away from the bytes.
-    auto started = shell::spawn({"lp", "-d", std::string(text::trim(printer)), "-o", "raw", "-t", job_title(title)},
-                                {shell::Stream::pipe, shell::Stream::null, shell::Stream::pipe});
+    const std::string queue(text::trim(printer));
+    auto started = shell::spawn({"lp", "-d", queue, "-o", "raw", "-t", job_title(title)},
+                                {shell::Stream::pipe, shell::Stream::pipe, shell::Stream::pipe});
     if (!started) return Error{"lp: " + started.error()};
     shell::Child lp = std::move(started).value();
     if (!lp.in) return Error{"lp sem entrada"};
@@ -37,19 +38,21 @@ Result<std::uint64_t> imprimir_termica(const std::string& printer, const std::st
     if (auto written = shell::write_all(lp.in.get(), data->data(), data->size()); !written) {
         // lp has gone (or is going) away; it is reaped in the background, not waited for.
         lp.in.reset();
+        lp.out.reset();
         lp.err.reset();
         return Error{"lp: " + written.error()};
     }
     lp.in.reset();  // end of data
 
-    auto complaint = shell::read_all(lp.err.get());
-    if (!complaint) return Error{"lp: " + complaint.error()};
+    // lp's answer names the job (which is then followed); its errors say why it refused.
+    auto said = shell::read_both(lp.out.get(), lp.err.get());
+    if (!said) return Error{"lp: " + said.error()};
     auto status = lp.wait();
     if (!status) return Error{"lp: " + status.error()};
     if (!status.value().success()) {
-        return Error{"a impressora recusou: " + std::string(text::trim(text::utf8_lossy(complaint.value())))};
+        return Error{"a impressora recusou: " + std::string(text::trim(text::utf8_lossy(said.value().second)))};
     }
-    return static_cast<std::uint64_t>(data->size());
+    return Sent{static_cast<std::uint64_t>(data->size()), lp_job_id(said.value().first, queue)};
 }
 
 }  // namespace qv::printing

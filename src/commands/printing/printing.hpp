@@ -19,10 +19,15 @@ struct PrinterList {
 // Asks lpstat for the queues and the default one; runs on the calling thread.
 Result<PrinterList> impressoras();
 
+struct Sent {
+    std::uint64_t bytes = 0;
+    std::optional<int> job;  // the printing system's number for it, when lp said it
+};
+
 // The print job: checks the printer name, decodes `base64_data` and sends the bytes to
-// lp as one raw job. Blocking: runs on a worker thread. Gives the number of bytes sent.
-Result<std::uint64_t> imprimir_termica(const std::string& printer, const std::string& base64_data,
-                                       const std::optional<std::string>& title);
+// lp as one raw job. Blocking: runs on a worker thread.
+Result<Sent> imprimir_termica(const std::string& printer, const std::string& base64_data,
+                              const std::optional<std::string>& title);
 
 // Starts the printer's queue application, or its page on the printing system's web
 // interface. Does not wait for it.
