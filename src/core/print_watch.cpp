@@ -70,7 +70,7 @@ Verdict judge(const Observation& o) {
             v.cause = trouble;
             return v;
         }
-        if (o.connecting_for >= connecting_limit) {
+        if (o.unanswered_for >= unanswered_limit) {
             v.cause = Cause::not_responding;
             return v;
         }

@@ -17,8 +17,9 @@ using std::chrono::seconds;
 inline constexpr seconds follow_limit{120};
 // A job still waiting this long (with no other cause known) is worth a word.
 inline constexpr seconds waiting_limit{20};
-// A printer still being connected to this long does not answer.
-inline constexpr seconds connecting_limit{15};
+// A printer still being reached this long does not answer: a receipt is a few
+// kilobytes, out in a second or two once the printer has taken the connection.
+inline constexpr seconds unanswered_limit{15};
 
 enum class PrinterState { idle, processing, stopped };
 
@@ -38,8 +39,10 @@ struct Observation {
     std::optional<Queue> queue;   // nothing: the printing system said nothing of it
     std::optional<JobState> job;  // nothing: not known (the system did not say)
     seconds since_sent{0};
-    // How long the queue has been reporting "connecting-to-device" without a break.
-    seconds connecting_for{0};
+    // How long the printer has been being reached without a break: the queue reporting
+    // "connecting-to-device", or our job being sent to it (the printing system's socket
+    // backend says nothing else while it retries a printer that does not answer).
+    seconds unanswered_for{0};
 };
 
 // Why a receipt is not coming (or not yet).

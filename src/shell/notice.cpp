@@ -23,8 +23,15 @@ Notice::Notice(GtkOverlay* overlay) {
     gtk_widget_add_css_class(box_, "osd");
     gtk_revealer_set_child(GTK_REVEALER(revealer_), box_);
     gtk_overlay_add_overlay(overlay, revealer_);
-    // Hidden, it must not take the page's clicks.
+    // Hidden, it must not take the page's clicks, nor be read out by a screen reader
+    // (a concealed child is still "visible" to it): once slid away it is hidden whole.
     gtk_widget_set_can_target(revealer_, FALSE);
+    gtk_widget_set_visible(revealer_, FALSE);
+    g_signal_connect(revealer_, "notify::child-revealed", G_CALLBACK(+[](GtkRevealer* revealer, GParamSpec*, gpointer) {
+                         if (!gtk_revealer_get_reveal_child(revealer) && !gtk_revealer_get_child_revealed(revealer))
+                             gtk_widget_set_visible(GTK_WIDGET(revealer), FALSE);
+                     }),
+                     nullptr);
 }
 
 Notice::~Notice() { stop_timer(); }
@@ -67,6 +74,7 @@ void Notice::show(const std::string& key, const std::string& message, std::vecto
     gtk_box_append(GTK_BOX(box_), close);
 
     gtk_widget_set_can_target(revealer_, TRUE);
+    gtk_widget_set_visible(revealer_, TRUE);
     gtk_revealer_set_reveal_child(GTK_REVEALER(revealer_), TRUE);
     stop_timer();
     if (!visible) return;

@@ -43,7 +43,7 @@ struct ReceiptFollower::Receipt {
     std::string window_label;
     shell::PageEvents events;
     Clock::time_point sent;
-    std::optional<Clock::time_point> connecting_since;
+    std::optional<Clock::time_point> reaching_since;  // the printer being reached, without a break
     // What the page last heard; a receipt simply on its way is not news.
     std::optional<print_watch::Fate> told_fate = print_watch::Fate::na_fila;
     std::optional<print_watch::Cause> told_cause;
@@ -81,17 +81,17 @@ void ReceiptFollower::look(const std::shared_ptr<Receipt>& receipt) {
 void ReceiptFollower::seen(const std::shared_ptr<Receipt>& receipt, std::optional<print_watch::Queue> queue,
                            std::optional<print_watch::JobState> job) {
     const auto now = Clock::now();
-    if (queue && connecting(*queue)) {
-        if (!receipt->connecting_since) receipt->connecting_since = now;
+    if ((queue && connecting(*queue)) || job == print_watch::JobState::processing) {
+        if (!receipt->reaching_since) receipt->reaching_since = now;
     } else {
-        receipt->connecting_since.reset();
+        receipt->reaching_since.reset();
     }
     print_watch::Observation observation;
     observation.queue = std::move(queue);
     observation.job = job;
     observation.since_sent = std::chrono::duration_cast<std::chrono::seconds>(now - receipt->sent);
-    if (receipt->connecting_since)
-        observation.connecting_for = std::chrono::duration_cast<std::chrono::seconds>(now - *receipt->connecting_since);
+    if (receipt->reaching_since)
+        observation.unanswered_for = std::chrono::duration_cast<std::chrono::seconds>(now - *receipt->reaching_since);
 
     print_watch::Verdict verdict = print_watch::judge(observation);
     // Without the job's number its end cannot be seen; the queue is looked at once.

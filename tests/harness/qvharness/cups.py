@@ -109,6 +109,25 @@ class CupsFixture:
                 return jobs
             time.sleep(0.05)
 
+    def add_queue(self, queue: str, device: str | None = None):
+        """A raw queue more: its printer is a new listener, or `device` (a socket://
+        address where nothing listens, say)."""
+        if device is None:
+            listener = JobListener(self.out_dir(queue))
+            self.listeners[queue] = listener
+            device = f"socket://127.0.0.1:{listener.port}"
+        self._run(["lpadmin", "-p", queue, "-E", "-v", device, "-m", "raw", "-o", "printer-is-shared=false"])
+
+    def tool(self, *argv):
+        """Runs a client tool (cupsdisable, cancel, lpadmin...) against this scheduler."""
+        self._run(list(argv))
+
+    def stop_scheduler(self):
+        """Ends cupsd alone, as a crash or a stopped service would; the queues' files stay."""
+        if self._cupsd is not None and self._cupsd.poll() is None:
+            self._cupsd.kill()
+            self._cupsd.wait()
+
     def describe(self) -> dict:
         return {
             "socket": str(self.socket),
