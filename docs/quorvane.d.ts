@@ -28,6 +28,15 @@ export interface ComandosQuorvane {
   };
 }
 
+/** O que aconteceu com um cupom enviado por `imprimir_termica` (evento `qv-impressao`). */
+export interface DestinoDoCupom {
+  /** O nome da fila, como a pagina o enviou (sem espacos nas pontas). */
+  impressora: string;
+  estado: "impresso" | "na_fila" | "parada" | "cancelada";
+  /** O motivo em palavras simples (o texto do aviso da janela), ou null. */
+  motivo: string | null;
+}
+
 export interface PonteQuorvane {
   /**
    * Chama um comando nativo. A promessa e cumprida com o resultado do comando ou
@@ -40,6 +49,10 @@ export interface PonteQuorvane {
 }
 
 declare global {
+  interface DocumentEventMap {
+    /** Disparado no documento que imprimiu, quando o destino do cupom muda. */
+    "qv-impressao": CustomEvent<DestinoDoCupom>;
+  }
   interface Window {
     /** "admin" quando a pagina roda dentro do Quorvane Administrador. */
     QUORVANE_APP?: "admin";

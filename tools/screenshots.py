@@ -1,13 +1,14 @@
 #!/usr/bin/python3
 """Takes the README's pictures of the real program: the splash page in the middle of
 its entrance, a service page outside the panel with its "Voltar" button, the find bar,
-a pop-up of the panel, and the program's own page when a page cannot be shown (no
+a pop-up of the panel, a receipt's notice (a paused printer, then the receipt out), and
+the program's own page when a page cannot be shown (no
 network; a certificate that cannot be verified).
 
     tests/harness/in-namespace /usr/bin/python3 tools/screenshots.py BINARY SPLASH_BINARY OUT_DIR
 
 Writes OUT_DIR/splash.png, voltar.png, procurar.png, janela-do-painel.png,
-sem-internet.png and certificado.png, each the program's window alone (the pop-up's
+cupom-pausado.png, cupom-impresso.png, sem-internet.png and certificado.png, each the program's window alone (the pop-up's
 picture, the pop-up alone). The splash page is the start page only of a build whose
 panel address cannot be used, and no web page may open the program's own pages:
 SPLASH_BINARY is such a build (the tests make one in build/splash-start, see
@@ -28,6 +29,7 @@ from pathlib import Path
 
 # in-namespace puts the harness package (tests/harness) on PYTHONPATH.
 from qvharness import Harness, names
+from qvharness.cups import CupsFixture
 
 DOWNLOADS_PAGE = """<!doctype html><html lang="pt-BR"><head><meta charset="utf-8"><title>Baixar</title>
 <style>body{font:16px system-ui,sans-serif;margin:0;padding:80px 48px;color:#1d2433}
@@ -59,6 +61,7 @@ h2{font:bold 18px system-ui,sans-serif}</style></head><body>
 DOWNLOADS = f"https://{names.SERVICE}/baixar/"
 SALES = f"https://{names.SERVICE}/app/administrador/vendas"
 BLUE = (31, 95, 191)
+RECEIPT_PRINTER = "Cupom_Balcao"
 
 
 def route(action):
@@ -92,7 +95,8 @@ def main(binary, splash_binary, out):
     out = Path(out)
     out.mkdir(parents=True, exist_ok=True)
     frames = Path(tempfile.mkdtemp(prefix="quadros-"))
-    with Harness() as h:
+    with CupsFixture(queues=(RECEIPT_PRINTER,), default=None) as cups, Harness() as h:
+        h.env["CUPS_SERVER"] = str(cups.socket)
         # Xvfb has no graphics device: through the DMA-BUF renderer a fresh engine
         # process takes seconds for its first picture, and the splash page (shown by
         # one, since it comes from another origin) would move on before it showed.
@@ -117,6 +121,18 @@ def main(binary, splash_binary, out):
         h.screenshot(out / "janela-do-painel.png", window_only=True)
         h.run_js("setTimeout(() => window.close(), 50)", page=popup)
         time.sleep(1.0)
+
+        # A receipt sent to a paused printer: the notice, then the word once it is out.
+        cups.tool("cupsdisable", RECEIPT_PRINTER)
+        h.run_js(f"__QUORVANE__.invoke('imprimir_termica', {{impressora: {json.dumps(RECEIPT_PRINTER)}, "
+                 "dados: btoa('recibo da venda 12\\n')}); return true", page=sales)
+        h.wait_accessible(lambda n: n["role"] == "label" and "esta pausada" in n["text"], "the notice")
+        time.sleep(1.0)
+        h.screenshot(out / "cupom-pausado.png", window_only=True)
+        cups.tool("cupsenable", RECEIPT_PRINTER)
+        h.wait_accessible(lambda n: n["role"] == "label" and n["text"] == "Cupom impresso", "the receipt out", 30)
+        time.sleep(0.6)
+        h.screenshot(out / "cupom-impresso.png", window_only=True)
         h.run_js(f"setTimeout(() => {{ location.href = {json.dumps(DOWNLOADS)}; }}, 100)", page=sales)
         h.wait_report("carregou", href=DOWNLOADS)
         time.sleep(1.0)

@@ -49,6 +49,9 @@ void Notice::show(const std::string& key, const std::string& message, std::vecto
     GtkWidget* label = gtk_label_new(message.c_str());
     gtk_label_set_wrap(GTK_LABEL(label), TRUE);
     gtk_label_set_max_width_chars(GTK_LABEL(label), 60);
+    // As wide as the text wants, up to that: a wrapping label otherwise asks for its
+    // narrowest and a short notice breaks after every word.
+    gtk_label_set_natural_wrap_mode(GTK_LABEL(label), GTK_NATURAL_WRAP_NONE);
     gtk_widget_set_margin_start(label, 6);
     gtk_box_append(GTK_BOX(box_), label);
     for (auto& action : actions) {
