@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s URL NOME DATA_DIR\n", argv[0]);
         return 2;
     }
-    auto job = qv::updates::prepare_download(argv[1], argv[2], std::filesystem::path(argv[3]));
+    auto job = qv::updates::prepare_download(argv[1], argv[2], std::filesystem::path(argv[3]), "");
     if (!job) {
         std::printf("%s\n", job.error().c_str());
         return 1;

@@ -61,7 +61,8 @@ void start_baixar_atualizacao(shell::App& app, shell::Call& call) {
     if (!url) return call.responder.reject(url.error());
     auto name = required_text(call.args, "nome");
     if (!name) return call.responder.reject(name.error());
-    auto job = updates::prepare_download(url.value(), name.value(), app.data_dir());
+    auto job = updates::prepare_download(url.value(), name.value(), app.data_dir(),
+                                         config::service_settings().update_public_key);
     if (!job) return call.responder.reject(job.error());
 
     shell::run_blocking<std::string>([job = std::move(job).value()] { return updates::run_download(job); },

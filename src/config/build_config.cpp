@@ -89,7 +89,8 @@ std::string ServiceSettings::downloads_page_url() const { return generated::down
 
 const ServiceSettings& service_settings() {
     static const ServiceSettings settings{generated::service_host, generated::panel_path,
-                                          generated::version_document_path, generated::downloads_page_path};
+                                          generated::version_document_path, generated::downloads_page_path,
+                                          generated::update_public_key};
     return settings;
 }
 

@@ -18,6 +18,8 @@ struct ServiceSettings {
     std::string_view panel_path;             // "/app/administrador/"
     std::string_view version_document_path;  // "/baixar/versao-admin.json"
     std::string_view downloads_page_path;    // "/baixar/"
+    // The base64 line of the minisign key that signs the installers; empty: unsigned.
+    std::string_view update_public_key;
 
     // "https://" + service_host + the path, plain concatenations made by the build,
     // the same texts the page scripts are filled with.

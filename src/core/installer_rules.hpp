@@ -24,6 +24,10 @@ inline constexpr long max_redirects = 10;
 // its sub-domains (any port). The error is the text the page is given.
 Result<Url> address(std::string_view url, std::string_view service_host);
 
+// The address of the installer's signature: its own path + ".minisig", its query
+// kept, its fragment dropped (never sent anyway).
+std::string signature_address(const Url& installer);
+
 // The name the installer is saved under: what follows the last "/" or "\" of the name
 // the page gives. Empty or hidden (leading ".") names are refused; nothing else is
 // refused or changed, so a name the file system cannot take fails later, when it is

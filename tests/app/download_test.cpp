@@ -82,7 +82,7 @@ protected:
     // `max_stall` shortens the program's minute so that a stalled transfer can be tested.
     qv::Result<std::string> download(const std::string& url, const std::string& nome,
                                      std::chrono::seconds max_stall = qv::installer::max_stall) {
-        auto job = qv::updates::prepare_download(url, nome, data_.path());
+        auto job = qv::updates::prepare_download(url, nome, data_.path(), "");
         if (!job) return qv::Error{"prepare_download: " + job.error()};
         job.value().max_stall = max_stall;
         return qv::updates::run_download(job.value());
@@ -254,6 +254,169 @@ TEST_F(Download, ReportsAFileTheSystemCannotWrite) {
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error(), "nao consegui gravar: Is a directory (os error 21)");
     expect_only_the_sub_folder();
+}
+
+// --- signed installers ---
+
+// Runs a command line of the test's own (paths it made itself) and says whether it worked.
+bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+// Downloads from the stand-in's /arquivos/, which serves what the test writes into
+// QV_HTTPS_FILES; installers signed at test time with the minisign tool, by a key of the
+// release and by another.
+class SignedDownload : public Download {
+protected:
+    void SetUp() override {
+        Download::SetUp();
+        if (IsSkipped()) return;
+        served_ = std::getenv("QV_HTTPS_FILES");
+        ASSERT_TRUE(run("command -v minisign")) << "minisign (the Debian package) is needed to sign";
+        for (const char* name : {"release", "outra"}) {
+            const fs::path base = keys_.path() / name;
+            ASSERT_TRUE(run("minisign -G -W -p '" + base.string() + ".pub' -s '" + base.string() + ".key'"));
+        }
+        release_key_ = public_key_line(keys_.path() / "release.pub");
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(served_, ignored)) fs::remove(entry.path(), ignored);
+    }
+
+    static std::string public_key_line(const fs::path& pub) {
+        const std::string text = qv::test_support::read_file(pub);
+        const auto second = text.find('\n') + 1;
+        return text.substr(second, text.find('\n', second) - second);
+    }
+
+    // Writes the installer `name` (bytes the stand-in's pattern, `size` of them) to the
+    // served folder, signed by `signer` ("" for no signature); `legacy` signs the file
+    // itself rather than its hash.
+    void publish(const std::string& name, std::uintmax_t size = 120'000, const char* signer = "release",
+                 bool legacy = false) {
+        std::string bytes(size, '\0');
+        for (std::uintmax_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(served_byte(i));
+        write_file(served_ / name, bytes);
+        if (*signer) {
+            ASSERT_TRUE(run(std::string("minisign -S ") + (legacy ? "-l " : "") + "-s '" +
+                            (keys_.path() / signer).string() + ".key' -m '" + (served_ / name).string() +
+                            "' -t 'Quorvane 0.1.8 " + name + "'"));
+        }
+    }
+
+    qv::Result<std::string> download_signed(const std::string& name, const std::string& key) {
+        auto job = qv::updates::prepare_download("https://" + host + "/arquivos/" + name, name, data_.path(), key);
+        if (!job) return qv::Error{"prepare_download: " + job.error()};
+        return qv::updates::run_download(job.value());
+    }
+
+    void expect_refused(const qv::Result<std::string>& saved, const std::string& error) {
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(saved.error(), error);
+        expect_only_the_sub_folder();
+    }
+
+    TempDir keys_;
+    fs::path served_;
+    std::string release_key_;
+};
+
+TEST_F(SignedDownload, AnInstallerSignedByTheReleaseKeyIsKept) {
+    publish("Quorvane-0.1.8.deb");
+    publish("Legado.deb", 150'000, "release", true);
+    for (const std::string name : {"Quorvane-0.1.8.deb", "Legado.deb"}) {
+        SCOPED_TRACE(name);
+        const auto saved = download_signed(name, release_key_);
+        ASSERT_TRUE(saved) << saved.error();
+        EXPECT_TRUE(holds_served_bytes(folder_ / name, name == "Legado.deb" ? 150'000 : 120'000));
+        EXPECT_EQ(listing(folder_), (std::vector<std::string>{name, "sub/"}));
+    }
+    // A build without a key keeps what it fetched, signed or not, as before.
+    publish("Sem-assinatura.deb", 120'000, "");
+    const auto unsigned_saved = download_signed("Sem-assinatura.deb", "");
+    ASSERT_TRUE(unsigned_saved) << unsigned_saved.error();
+    EXPECT_TRUE(holds_served_bytes(folder_ / "Sem-assinatura.deb", 120'000));
+}
+
+TEST_F(SignedDownload, WhatIsNotTheReleasesSignatureIsRefusedAndNothingKept) {
+    const std::string invalid = "assinatura do instalador invalida";
+    publish("a.deb");
+    const std::string good = qv::test_support::read_file(served_ / "a.deb.minisig");
+    const auto lines = [&] {
+        std::vector<std::string> out;
+        std::string rest = good;
+        for (auto end = rest.find('\n'); end != std::string::npos; end = rest.find('\n')) {
+            out.push_back(rest.substr(0, end));
+            rest.erase(0, end + 1);
+        }
+        return out;
+    }();
+    ASSERT_EQ(lines.size(), 4u);
+    const auto with = [&](std::size_t index, const std::string& line) {
+        auto changed = lines;
+        changed[index] = line;
+        std::string text;
+        for (const auto& l : changed) text += l + "\n";
+        return text;
+    };
+    std::string other_key_id = lines[1];
+    other_key_id[5] = other_key_id[5] == 'A' ? 'B' : 'A';  // within the key id's bytes
+
+    const struct {
+        const char* what;
+        std::string signature;  // the .minisig served beside a.deb
+    } cases[] = {
+        {"a signature file of another key id", with(1, other_key_id)},
+        {"a trusted comment changed after signing", with(2, "trusted comment: Quorvane 9.9.9 a.deb")},
+        {"a truncated signature", good.substr(0, good.size() / 2)},
+        {"an oversized signature", good + std::string(70 * 1024, '#')},
+        {"binary garbage", std::string("\x00\xff\xfe\x7f garbage \x01\x02", 16)},
+        {"ten megabytes", std::string(10 << 20, 'R')},
+        {"lines of a megabyte", std::string(1 << 20, 'a') + "\n" + std::string(1 << 20, 'b') + "\n"},
+        {"a comment with control characters", with(2, "trusted comment: Quorvane\x1b[2J\x07 a.deb")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(served_ / "a.deb.minisig", c.signature);
+        expect_refused(download_signed("a.deb", release_key_), invalid);
+    }
+
+    // The installer changed after it was signed: one byte.
+    write_file(served_ / "a.deb.minisig", good);
+    std::string bytes = qv::test_support::read_file(served_ / "a.deb");
+    bytes[bytes.size() / 2] ^= 0x01;
+    write_file(served_ / "a.deb", bytes);
+    expect_refused(download_signed("a.deb", release_key_), invalid);
+
+    // Signed, and well, but by a key that is not the release's.
+    publish("b.deb", 120'000, "outra");
+    expect_refused(download_signed("b.deb", release_key_), invalid);
+    // No signature at all (the server answers 404).
+    publish("c.deb", 120'000, "");
+    expect_refused(download_signed("c.deb", release_key_), invalid);
+}
+
+TEST_F(SignedDownload, ASignatureThatCannotBeFetchedSaysWhy) {
+    // The signature is sent on to plain http, which is never followed.
+    publish("d.deb");
+    fs::rename(served_ / "d.deb.minisig", served_ / "d.minisig");
+    write_file(served_ / "d.deb.minisig.para", "http://" + host + ":" + plain_port() + "/arquivos/d.minisig");
+    const auto saved = download_signed("d.deb", release_key_);
+    ASSERT_FALSE(saved);
+    EXPECT_TRUE(saved.error().starts_with("nao consegui baixar a assinatura: ")) << saved.error();
+    EXPECT_NE(saved.error().find("http"), std::string::npos) << saved.error();
+    expect_only_the_sub_folder();
+    // Followed over https, on to the file host, it is checked as any other.
+    write_file(served_ / "d.deb.minisig.para", "https://" + file_host + "/arquivos/d.minisig");
+    const auto moved = download_signed("d.deb", release_key_);
+    ASSERT_TRUE(moved) << moved.error();
+}
+
+TEST_F(SignedDownload, ABuildKeyThatCannotBeReadAcceptsNothing) {
+    publish("e.deb");
+    const auto job = qv::updates::prepare_download("https://" + host + "/arquivos/e.deb", "e.deb", data_.path(),
+                                                   "RWnaoeumachave");
+    ASSERT_FALSE(job);
+    EXPECT_EQ(job.error(), "assinatura do instalador invalida");
 }
 
 }  // namespace

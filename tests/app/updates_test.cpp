@@ -37,7 +37,7 @@ TEST(PrepareDownload, ChecksAddressThenNameBeforeTouchingTheFolder) {
     TempDir data;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url + " | " + c.nome);
-        const auto job = qv::updates::prepare_download(c.url, c.nome, data.path());
+        const auto job = qv::updates::prepare_download(c.url, c.nome, data.path(), "");
         ASSERT_FALSE(job);
         EXPECT_EQ(job.error(), c.error);
         EXPECT_FALSE(fs::exists(data.path() / "atualizacoes"));
@@ -49,7 +49,7 @@ TEST(PrepareDownload, MakesTheUpdatesFolderWithItsParents) {
     const fs::path data = tmp.path() / "dados" / "quorvane";
     for (int call = 0; call < 2; ++call) {  // the second call finds the folder there
         const auto job =
-            qv::updates::prepare_download("HTTPS://" + host + "/baixar/x.dmg", "pasta/Instalador.dmg", data);
+            qv::updates::prepare_download("HTTPS://" + host + "/baixar/x.dmg", "pasta/Instalador.dmg", data, "");
         ASSERT_TRUE(job) << job.error();
         EXPECT_EQ(job.value().folder, data / "atualizacoes");
         EXPECT_TRUE(fs::is_directory(data / "atualizacoes"));
@@ -61,13 +61,13 @@ TEST(PrepareDownload, MakesTheUpdatesFolderWithItsParents) {
 
 TEST(PrepareDownload, ReportsWhereTheFolderCannotBe) {
     const auto no_data_dir =
-        qv::updates::prepare_download("https://" + host + "/x.dmg", "x.dmg", qv::Error{"sem pasta de dados"});
+        qv::updates::prepare_download("https://" + host + "/x.dmg", "x.dmg", qv::Error{"sem pasta de dados"}, "");
     ASSERT_FALSE(no_data_dir);
     EXPECT_EQ(no_data_dir.error(), "nao achei a pasta do app: sem pasta de dados");
 
     TempDir tmp;
     write_file(tmp.path() / "arquivo", "no caminho");
-    const auto blocked = qv::updates::prepare_download("https://" + host + "/x.dmg", "x.dmg", tmp.path() / "arquivo");
+    const auto blocked = qv::updates::prepare_download("https://" + host + "/x.dmg", "x.dmg", tmp.path() / "arquivo", "");
     ASSERT_FALSE(blocked);
     EXPECT_EQ(blocked.error(), "nao consegui criar a pasta: Not a directory (os error 20)");
 }

@@ -51,6 +51,22 @@ TEST(InstallerAddress, AcceptsHttpsOnTheServiceHostOnly) {
     }
 }
 
+TEST(InstallerSignature, BesideTheInstallerWithItsQuery) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://quorvane.com.br/baixar/Quorvane-0.1.8.deb", "https://quorvane.com.br/baixar/Quorvane-0.1.8.deb.minisig"},
+        {"https://arquivos.quorvane.com.br:8443/a.deb?v=2&t=x", "https://arquivos.quorvane.com.br:8443/a.deb.minisig?v=2&t=x"},
+        {"https://quorvane.com.br/a.deb?", "https://quorvane.com.br/a.deb.minisig?"},
+        {"https://quorvane.com.br/a.deb#parte", "https://quorvane.com.br/a.deb.minisig"},
+        {"https://quorvane.com.br/a.deb?v=1#x?y", "https://quorvane.com.br/a.deb.minisig?v=1"},
+        {"https://quorvane.com.br/", "https://quorvane.com.br/.minisig"},
+    };
+    for (const auto& [installer, signature] : cases) {
+        const auto url = qv::Url::parse(installer);
+        ASSERT_TRUE(url) << installer;
+        EXPECT_EQ(qv::installer::signature_address(*url), signature) << installer;
+    }
+}
+
 TEST(InstallerFileName, KeepsWhatFollowsTheLastSeparator) {
     const std::pair<std::string, std::string> cases[] = {
         {"Instalador.dmg", "Instalador.dmg"},

@@ -7,8 +7,9 @@
 #
 # Port 443 serves with the namespace's own certificate; port 8443 with one from a CA
 # nobody trusts; port 80 the same paths in plain http; port 8444 accepts connections
-# and stays silent. The command sees QV_HTTPS_FIXTURE=1, QV_HTTPS_UNTRUSTED_PORT,
-# QV_HTTPS_PLAIN_PORT and QV_HTTPS_SILENT_PORT.
+# and stays silent; /arquivos/<name> serves the files the command writes into
+# QV_HTTPS_FILES. The command sees QV_HTTPS_FIXTURE=1, QV_HTTPS_UNTRUSTED_PORT,
+# QV_HTTPS_PLAIN_PORT, QV_HTTPS_SILENT_PORT and QV_HTTPS_FILES.
 set -euo pipefail
 
 if [ -z "${QV_NS_DIR:-}" ] || [ "$#" -lt 2 ]; then
@@ -30,16 +31,18 @@ printf 'subjectAltName=DNS:%s,DNS:*.%s\nextendedKeyUsage=serverAuth\n' "$host" "
 openssl x509 -req -in "$work/estranha.csr" -CA "$work/estranha-ca.pem" -CAkey "$work/estranha-ca.key" \
   -CAcreateserial -days 2 -extfile "$work/estranha.ext" -out "$work/estranha.pem" 2>/dev/null
 
+mkdir "$work/arquivos"
 mkfifo "$work/pronto"
 # in-namespace puts tests/harness on PYTHONPATH.
 /usr/bin/python3 -m qvharness.standin --service-host "$host" --cert "$QV_NS_DIR/leaf.pem" --key "$QV_NS_DIR/leaf.key" \
   --untrusted-port 8443 --untrusted-cert "$work/estranha.pem" --untrusted-key "$work/estranha.key" \
-  --silent-port 8444 --app-token "$token" >"$work/pronto" &
+  --silent-port 8444 --app-token "$token" --files "$work/arquivos" >"$work/pronto" &
 server=$!
 trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -rf "$work"' EXIT
 read -r -t 30 line <"$work/pronto" || true
 [ "${line:-}" = pronto ] || { echo "$0: the HTTPS stand-in did not start" >&2; exit 1; }
 
 status=0
-QV_HTTPS_FIXTURE=1 QV_HTTPS_UNTRUSTED_PORT=8443 QV_HTTPS_PLAIN_PORT=80 QV_HTTPS_SILENT_PORT=8444 "$@" || status=$?
+QV_HTTPS_FIXTURE=1 QV_HTTPS_UNTRUSTED_PORT=8443 QV_HTTPS_PLAIN_PORT=80 QV_HTTPS_SILENT_PORT=8444 \
+  QV_HTTPS_FILES="$work/arquivos" "$@" || status=$?
 exit "$status"

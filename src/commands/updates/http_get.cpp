@@ -80,7 +80,8 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 
 }  // namespace
 
-Result<BodyBuffer> http_get(const Url& url, std::size_t limit, std::chrono::seconds max_stall) {
+Result<BodyBuffer> http_get(const Url& url, std::size_t limit, std::chrono::seconds max_stall, long* final_status) {
+    if (final_status) *final_status = 0;
     if (const CURLcode setup = global_setup(); setup != CURLE_OK) {
         return Error{std::string("nao consegui baixar: ") + curl_easy_strerror(setup)};
     }
@@ -111,6 +112,7 @@ Result<BodyBuffer> http_get(const Url& url, std::size_t limit, std::chrono::seco
     curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &t);
 
     const CURLcode code = curl_easy_perform(easy.get());
+    if (final_status) curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, final_status);
     const std::string why = description[0] ? description : curl_easy_strerror(code);
     if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && t.limit_reached)) {
         // The library lets some error statuses through (around authentication), and a

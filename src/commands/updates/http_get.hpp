@@ -16,7 +16,9 @@ namespace qv::updates {
 // body) that makes no progress for `max_stall` is given up.
 // Errors: "nao consegui baixar: ..." when no usable answer came (transport failure, a
 // redirect refused, a final status other than 2xx), "falhou no meio do download: ..."
-// when the body broke off or stalled. Blocking.
-Result<BodyBuffer> http_get(const Url& url, std::size_t limit, std::chrono::seconds max_stall);
+// when the body broke off or stalled. Blocking. `final_status`, when given, receives the
+// status of the last answer (0 when none came).
+Result<BodyBuffer> http_get(const Url& url, std::size_t limit, std::chrono::seconds max_stall,
+                            long* final_status = nullptr);
 
 }  // namespace qv::updates

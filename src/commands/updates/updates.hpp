@@ -3,9 +3,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "core/installer_rules.hpp"
+#include "core/minisign.hpp"
 #include "core/result.hpp"
 #include "core/url.hpp"
 
@@ -18,14 +20,19 @@ struct DownloadJob {
     std::string file_name;
     // How long the transfer may go without progress (the program always keeps this).
     std::chrono::seconds max_stall = installer::max_stall;
+    // The release key the installer must be signed with; none: not checked.
+    std::optional<minisign::PublicKey> key;
 };
 
 // The address and name rules, then the updates folder (created with its parents).
 // `data_dir` is the program's per-user data directory, or the shell's error text.
+// `public_key` is the build's release key (its base64 line; empty: none).
 Result<DownloadJob> prepare_download(const std::string& url, const std::string& name,
-                                     const Result<std::filesystem::path>& data_dir);
+                                     const Result<std::filesystem::path>& data_dir, std::string_view public_key);
 
-// Cleans the folder, fetches, checks the size and writes the file. Blocking.
+// Cleans the folder, fetches, checks the size and, with a key, the signature fetched
+// from beside the installer; then writes the file. Nothing is written when any of it
+// fails. Blocking.
 Result<std::string> run_download(const DownloadJob& job);
 
 }  // namespace qv::updates

@@ -48,6 +48,8 @@ installer_bytes(N)), on every host where nothing else is set:
                    status C with Location URL (none without para) and a body of N
                    bytes (a short text without corpo)
   /saltos/K        a chain of K redirects (302) that ends in /corpo/100000
+  /arquivos/NAME   the file NAME of the folder given to serve_transfers (404 when it is
+                   not there), or a redirect (302) to what NAME.para there holds
 
 As a program (python3 -m qvharness.standin --help), inside tests/harness/in-namespace:
 serves until it is stopped, and prints "pronto" once every port listens.
@@ -235,6 +237,7 @@ class StandIn:
         self._extra = []
         self._silent_sockets = []
         self._transfers = None  # the app token, once serve_transfers() is called
+        self._files = None
         self.errors = []
         self.set_response(None, "/baixar/", (DRIVER_PAGE.format(title="Downloads do Quorvane")).encode(),
                           content_type="text/html; charset=utf-8")
@@ -321,11 +324,14 @@ class StandIn:
 
     # ---- what it serves ---------------------------------------------------------------
 
-    def serve_transfers(self, app_token=""):
+    def serve_transfers(self, app_token="", files=None):
         """Serves the transfer paths (see the module's text) where nothing else is set;
-        /sem-agente/ refuses a request that carries `app_token`."""
+        /sem-agente/ refuses a request that carries `app_token`; /arquivos/<name> serves
+        the file of that name in the folder `files` (a test writes them there), or, when
+        <name>.para is there instead, redirects (302) to the address it holds."""
         with self._lock:
             self._transfers = app_token
+            self._files = Path(files) if files else None
 
     def set_response(self, host, path, body=b"", status=200, content_type="text/plain; charset=utf-8",
                      headers=None, delay=0.0):
@@ -535,6 +541,14 @@ class StandIn:
         elif kind == "calar" and not arg:
             self._stopping.wait(SILENCE)
             handler.close_connection = True
+        elif kind == "arquivos" and self._files is not None and arg and "/" not in arg and not arg.startswith("."):
+            served, moved = self._files / arg, self._files / (arg + ".para")
+            if moved.is_file():
+                self._send(handler, 302, b"em outro lugar\n", plain, {"Location": moved.read_text().strip()})
+            elif served.is_file():
+                self._send(handler, 200, served.read_bytes(), "application/octet-stream")
+            else:
+                self._send(handler, 404, b"nao existe\n", plain)
         elif kind == "mudo" and not arg:
             handler.close_connection = True
         elif kind == "redirecionar" and number is not None:
@@ -645,9 +659,10 @@ def main(argv):
     parser.add_argument("--untrusted-cert")
     parser.add_argument("--untrusted-key")
     parser.add_argument("--silent-port", type=int, help="a port that accepts and never answers")
+    parser.add_argument("--files", help="the folder /arquivos/ serves")
     args = parser.parse_args(argv)
     service = StandIn(args.cert, args.key, version=args.version, service_host=args.service_host)
-    service.serve_transfers(args.app_token)
+    service.serve_transfers(args.app_token, args.files)
     if args.untrusted_port:
         service.listen(args.untrusted_port, args.untrusted_cert, args.untrusted_key)
     if args.silent_port:
