@@ -118,13 +118,16 @@ Result<std::filesystem::path> reserve_partial(const std::filesystem::path& folde
 }
 
 Result<std::filesystem::path> settle_download(const std::filesystem::path& partial, const std::filesystem::path& folder,
-                                              const std::string& name) {
+                                              const std::string& name, ExclusiveMove move) {
     for (unsigned n = 0; n < max_numbered; ++n) {
         const std::filesystem::path final_path = folder / downloads::numbered(name, n);
-        if (::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, final_path.c_str(), RENAME_NOREPLACE) == 0)
-            return final_path;
-        if (errno == EEXIST) continue;
-        if (errno != EINVAL && errno != ENOSYS) return Error{os_error_text(errno)};
+        if (move == ExclusiveMove::rename) {
+            if (::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, final_path.c_str(), RENAME_NOREPLACE) == 0)
+                return final_path;
+            if (errno == EEXIST) continue;
+            if (errno != EINVAL && errno != ENOSYS) return Error{os_error_text(errno)};
+            move = ExclusiveMove::link;
+        }
         // File systems without an exclusive rename: a hard link is just as exclusive.
         if (::link(partial.c_str(), final_path.c_str()) == 0) {
             ::unlink(partial.c_str());

@@ -44,11 +44,16 @@ private:
     std::vector<std::unique_ptr<DownloadTask>> tasks_;
 };
 
+// How a complete file takes a name without replacing a file of that name: the system's
+// exclusive rename, falling back to a hard link (and the partial name's removal) on a
+// file system that has no such rename; or the hard link at once.
+enum class ExclusiveMove { rename, link };
+
 // Gives the complete file at `partial` the first free name of the `name` series in
 // `folder` ("relatorio.csv", "relatorio (1).csv", ...). An existing file is never
 // replaced, also when another program makes one at the same moment.
 Result<std::filesystem::path> settle_download(const std::filesystem::path& partial, const std::filesystem::path& folder,
-                                              const std::string& name);
+                                              const std::string& name, ExclusiveMove move = ExclusiveMove::rename);
 
 // Makes an empty file with the first free partial name for `name` in `folder`.
 Result<std::filesystem::path> reserve_partial(const std::filesystem::path& folder, const std::string& name);
