@@ -58,14 +58,14 @@ BuildConfig make_build_config() {
     std::vector<std::string> program;
     for (const auto& [command, name] : command_table) program.emplace_back(name);
     permissions::GrantSet everywhere;
-    everywhere.window = "main";
+    everywhere.window = main_window_label;
     everywhere.embedded = true;
     everywhere.remote_patterns = {join("https://", service.service_host, "/*"),
                                   join("https://www.", service.service_host, "/*")};
     everywhere.commands = program;
 
     permissions::GrantSet embedded_only;
-    embedded_only.window = "main";
+    embedded_only.window = main_window_label;
     embedded_only.embedded = true;
     embedded_only.commands = program;
     embedded_only.commands.insert(embedded_only.commands.end(),

@@ -55,6 +55,9 @@ struct BuildConfig {
     int default_window_icon_size = 32;
 };
 
+// The label of the program's one main window: its page commands are granted to it.
+inline constexpr char main_window_label[] = "main";
+
 // The components' page commands that the permission table names.
 inline constexpr char deep_link_query_command[] = "deep-link:links_iniciais";
 inline constexpr char opener_open_url_command[] = "abridor:abrir_url";

@@ -9,8 +9,6 @@
 namespace qv::instance {
 namespace {
 
-constexpr char main_label[] = "main";
-
 // Nothing when the build's panel address does not parse: there is then no page on
 // the service that a link could safely lead to.
 std::optional<Url> target_of(const Url& link) {
@@ -23,12 +21,12 @@ std::optional<Url> target_of(const Url& link) {
 }  // namespace
 
 void on_second_start(shell::App& app, const std::vector<std::string>&, const std::string&) {
-    if (shell::Window* w = app.window(main_label)) w->focus();
+    if (shell::Window* w = app.window(config::main_window_label)) w->focus();
 }
 
 void on_deep_links(shell::App& app, const std::vector<Url>& links) {
     for (const auto& link : links) {
-        shell::Window* w = app.window(main_label);
+        shell::Window* w = app.window(config::main_window_label);
         if (!w) continue;
         if (const auto target = target_of(link)) w->navigate(*target);
         w->focus();
@@ -41,7 +39,7 @@ void serve_start_up_link(shell::App& app) {
     links->on_open(on_deep_links);
     auto current = links->current();
     if (!current || current.value().empty()) return;
-    shell::Window* w = app.window(main_label);
+    shell::Window* w = app.window(config::main_window_label);
     if (!w) return;
     if (const auto target = target_of(current.value().front())) w->navigate(*target);
 }

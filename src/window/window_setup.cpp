@@ -19,7 +19,7 @@ std::string user_agent() {
 
 Status setup_main_window(shell::App& app) {
     shell::WindowOptions options;
-    options.label = "main";
+    options.label = config::main_window_label;
     // A panel address that does not parse leaves the window on the embedded splash page.
     options.start_url = Url::parse(config::service_settings().panel_url());
     options.start_embedded_path = "index.html";
