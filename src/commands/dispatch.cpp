@@ -1,6 +1,6 @@
 #include "commands/dispatch.hpp"
 
-#include "commands/arguments.hpp"
+#include "core/call_arguments.hpp"
 #include "commands/printing/printing.hpp"
 #include "commands/printing/receipt_follower.hpp"
 #include "commands/updates/updates.hpp"
@@ -28,18 +28,18 @@ void run_impressoras(shell::Call& call) {
 }
 
 void run_abrir_fila(shell::Call& call) {
-    auto name = required_text(call.args, "impressora");
+    auto name = arguments::required_text(call.args, "impressora");
     if (!name) return call.responder.reject(name.error());
     if (auto s = printing::abrir_fila(name.value()); !s) return call.responder.reject(s.error());
     call.responder.resolve(nullptr);
 }
 
 void start_imprimir_termica(const std::shared_ptr<printing::ReceiptFollower>& follower, shell::Call& call) {
-    auto name = required_text(call.args, "impressora");
+    auto name = arguments::required_text(call.args, "impressora");
     if (!name) return call.responder.reject(name.error());
-    auto data = required_text(call.args, "dados");
+    auto data = arguments::required_text(call.args, "dados");
     if (!data) return call.responder.reject(data.error());
-    auto title = optional_text(call.args, "titulo");
+    auto title = arguments::optional_text(call.args, "titulo");
     if (!title) return call.responder.reject(title.error());
 
     const std::string printer(text::trim(name.value()));
@@ -57,9 +57,9 @@ void start_imprimir_termica(const std::shared_ptr<printing::ReceiptFollower>& fo
 }
 
 void start_baixar_atualizacao(shell::App& app, shell::Call& call) {
-    auto url = required_text(call.args, "url");
+    auto url = arguments::required_text(call.args, "url");
     if (!url) return call.responder.reject(url.error());
-    auto name = required_text(call.args, "nome");
+    auto name = arguments::required_text(call.args, "nome");
     if (!name) return call.responder.reject(name.error());
     auto job = updates::prepare_download(url.value(), name.value(), app.data_dir(),
                                          config::service_settings().update_public_key);

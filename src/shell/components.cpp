@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/call_arguments.hpp"
 #include "shell/platform.hpp"
 
 namespace qv::shell {
@@ -101,17 +102,17 @@ public:
             // The address scope of the permission table has been applied before this runs.
             {config::opener_open_url_command,
              [](App&, Call& call) {
-                 const auto& url = call.args.value("url", nlohmann::json());
-                 if (!url.is_string()) return call.responder.reject("argumento url ausente ou nao e texto");
-                 if (auto s = platform::start_opener(url.get<std::string>()); !s)
+                 const auto url = arguments::required_text(call.args, "url");
+                 if (!url) return call.responder.reject(url.error());
+                 if (auto s = platform::start_opener(url.value()); !s)
                      return call.responder.reject("nao consegui abrir: " + s.error());
                  call.responder.resolve(nullptr);
              }},
             {config::opener_reveal_command,
              [](App&, Call& call) {
-                 const auto& path = call.args.value("path", nlohmann::json());
-                 if (!path.is_string()) return call.responder.reject("argumento path ausente ou nao e texto");
-                 const std::filesystem::path folder = std::filesystem::path(path.get<std::string>()).parent_path();
+                 const auto path = arguments::required_text(call.args, "path");
+                 if (!path) return call.responder.reject(path.error());
+                 const std::filesystem::path folder = std::filesystem::path(path.value()).parent_path();
                  if (!folder.is_absolute()) return call.responder.reject("caminho invalido");
                  if (auto s = platform::start_opener(folder.string()); !s)
                      return call.responder.reject("nao consegui abrir: " + s.error());

@@ -1,6 +1,6 @@
-#include "commands/arguments.hpp"
+#include "core/call_arguments.hpp"
 
-namespace qv::commands {
+namespace qv::arguments {
 
 Result<std::string> required_text(nlohmann::json& args, const char* key) {
     const auto it = args.find(key);
@@ -16,4 +16,4 @@ Result<std::optional<std::string>> optional_text(nlohmann::json& args, const cha
     return std::optional<std::string>{std::move(it->get_ref<std::string&>())};
 }
 
-}  // namespace qv::commands
+}  // namespace qv::arguments

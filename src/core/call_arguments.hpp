@@ -8,7 +8,7 @@
 
 #include "core/result.hpp"
 
-namespace qv::commands {
+namespace qv::arguments {
 
 // Arguments are moved out of the call's object (a receipt's data can be megabytes).
 // Present and a string.
@@ -16,4 +16,4 @@ Result<std::string> required_text(nlohmann::json& args, const char* key);
 // Absent or null gives nullopt; otherwise it must be a string.
 Result<std::optional<std::string>> optional_text(nlohmann::json& args, const char* key);
 
-}  // namespace qv::commands
+}  // namespace qv::arguments
