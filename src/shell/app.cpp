@@ -113,6 +113,7 @@ int AppImpl::on_command_line(GApplicationCommandLine* cl) {
             }
         }
         remove_leftover_downloads();
+        tell_unkept_login();
         return 0;
     }
     // A second start: hand its arguments and folder to the program's handler.
@@ -204,10 +205,21 @@ void AppImpl::window_closed(WebWindow* w) {
     g_application_release(gapp_.get());
 }
 
+void AppImpl::tell_unkept_login() {
+    // The panel still works; the user only has to log in again at every start, and is
+    // told why rather than left to wonder.
+    if (!cookie_problem_ || windows_.empty()) return;
+    std::fprintf(stderr, "aviso: o login nao sera guardado: %s\n", cookie_problem_->c_str());
+    windows_.front()->show_notice("login", "O login nao sera guardado neste computador: " + *cookie_problem_, {},
+                                  std::nullopt);
+}
+
 WebKitNetworkSession* AppImpl::network_session() {
     if (!session_) {
         set_up_web_context();
-        session_ = make_network_session(config_.identifier, data_dir());
+        NetworkSession made = make_network_session(config_.identifier, data_dir());
+        session_ = std::move(made.session);
+        cookie_problem_ = std::move(made.cookie_problem);
         // Files that pages hand over belong to the window whose page asked.
         g_signal_connect(session_.get(), "download-started",
                          G_CALLBACK(+[](WebKitNetworkSession*, WebKitDownload* download, gpointer self) {

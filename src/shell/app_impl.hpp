@@ -64,6 +64,8 @@ private:
     int on_command_line(GApplicationCommandLine* cl);
     void install_actions();
     void remove_leftover_downloads();
+    // Says, in the main window and on standard error, that logins will not be kept.
+    void tell_unkept_login();
     void set_up_web_context();
     void give_notification_permissions();
 
@@ -79,6 +81,7 @@ private:
     std::vector<std::string> start_args_;
     GObjectPtr<GApplication> gapp_;
     GObjectPtr<WebKitNetworkSession> session_;
+    std::optional<std::string> cookie_problem_;  // why logins are not kept, when they are not
     GObjectPtr<WebKitUserContentFilterStore> filter_store_;
     std::vector<std::string> notifying_origins_;
     Downloads downloads_;  // before the session goes, files half-saved go

@@ -5,6 +5,8 @@
 #include <webkit/webkit.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/result.hpp"
@@ -12,11 +14,16 @@
 
 namespace qv::shell {
 
+struct NetworkSession {
+    GObjectPtr<WebKitNetworkSession> session;
+    // Why logins will not be kept for the next start, when they will not.
+    std::optional<std::string> cookie_problem;
+};
+
 // Cookies with an expiry are stored in a SQLite file that only the user can read
 // (they are logins); session cookies end with the program. The HTTP cache folder is the
-// user's alone too. Without a data directory
-// the engine's default session (memory only) serves.
-GObjectPtr<WebKitNetworkSession> make_network_session(std::string_view identifier,
-                                                      const Result<std::filesystem::path>& data_dir);
+// user's alone too. Without a data directory, or where the cookie file cannot be made
+// the user's alone, cookies stay in memory and the session says why.
+NetworkSession make_network_session(std::string_view identifier, const Result<std::filesystem::path>& data_dir);
 
 }  // namespace qv::shell

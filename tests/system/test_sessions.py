@@ -55,6 +55,25 @@ class SessionTest(unittest.TestCase):
             self.assertEqual(kept, ["login", "sessao"])
             self.assertEqual(h.quit(), 0)
 
+    def test_where_the_login_cannot_be_kept_the_user_is_told_and_the_panel_works(self):
+        with Harness() as h:
+            # Something that is no folder stands where the program keeps its data.
+            blocked = h.home / ".local" / "share" / DATA
+            blocked.parent.mkdir(parents=True)
+            blocked.write_text("nao e uma pasta")
+            h.start_program()
+            h.wait_report("carregou")
+            notice = h.wait_accessible(
+                lambda n: n["role"] == "label" and n["text"].startswith("O login nao sera guardado neste computador: "),
+                "the notice")
+            self.assertIn(str(blocked), notice["text"])
+            # The panel is there all the same, and its login lasts while the program runs.
+            h.run_js('document.cookie = "sessao=abc123; max-age=86400; path=/; secure";')
+            self.assertEqual(h.run_js("return document.cookie"), "sessao=abc123")
+            self.assertEqual(blocked.read_text(), "nao e uma pasta")
+            self.assertEqual(h.quit(), 0)
+            self.assertIn("aviso: o login nao sera guardado: ", h.program_messages())
+
 
 if __name__ == "__main__":
     unittest.main()
