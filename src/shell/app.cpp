@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "shell/app_impl.hpp"
+#include "shell/assets.hpp"
 #include "shell/blocking_job.hpp"
 #include "shell/download_file.hpp"
 #include "shell/platform.hpp"
@@ -203,6 +204,14 @@ void AppImpl::window_closed(WebWindow* w) {
             this);
     }
     g_application_release(gapp_.get());
+}
+
+std::vector<std::string> AppImpl::component_page_scripts() const {
+    std::vector<std::string> scripts;
+    for (const auto& c : components_) {
+        for (auto& s : c->page_scripts()) scripts.push_back(std::move(s));
+    }
+    return scripts;
 }
 
 void AppImpl::tell_unkept_login() {

@@ -16,18 +16,19 @@
 #include "shell/download_file.hpp"
 #include "shell/gobject_ptr.hpp"
 #include "shell/shell.hpp"
+#include "shell/window_host.hpp"
 
 namespace qv::shell {
 
 class WebWindow;
 
-class AppImpl final : public App {
+class AppImpl final : public App, public WindowHost {
 public:
     AppImpl(const config::BuildConfig& config, std::vector<std::unique_ptr<Component>> components, Dispatch dispatch,
             SetupStep setup, int argc, char** argv);
     ~AppImpl() override;
 
-    // App
+    // App (and WindowHost)
     const config::BuildConfig& config() const override { return config_; }
     Result<Window*> create_window(WindowOptions options) override;
     Window* window(const std::string& label) override;
@@ -37,25 +38,18 @@ public:
     Status claim_single_instance() override;
     void on_second_start(SecondStartHandler handler) override { second_start_.push_back(std::move(handler)); }
 
-    // For the shell's components and windows.
-    GApplication* gapp() const { return gapp_.get(); }
-    // Routes a page call that the permission table granted.
-    void route_call(Call& call);
-    void window_closed(WebWindow* w);
-    // Makes a pop-up window of `opener`'s page (web_window.hpp); nullptr when it cannot.
-    WebWindow* open_popup(WebWindow& opener, bool approved);
-    WebKitNetworkSession* network_session();
-    Downloads& downloads() { return downloads_; }
-    // The start page's origin of this window holds notifications from the start, where
-    // the window's decision says so: the engine then never asks, and answers "granted".
-    void allow_notifications_for(const WebWindow& w);
-    rendering::Path rendering_path() const { return rendering_path_; }
-    // Compiles content rules (the engine's content-blocker JSON) off the main thread;
-    // `ready` gets the filter on the main thread, or null when they could not be made.
-    void compile_content_rules(const std::string& rules, std::function<void(WebKitUserContentFilter*)> ready);
-    // Once nothing else is waiting to run, gives back the memory the process holds free:
-    // after a page load, most of what the start or the load needed for a moment.
-    void release_memory_when_idle();
+    // WindowHost
+    GApplication* gapp() const override { return gapp_.get(); }
+    std::vector<std::string> component_page_scripts() const override;
+    void route_call(Call& call) override;
+    void window_closed(WebWindow* w) override;
+    WebWindow* open_popup(WebWindow& opener, bool approved) override;
+    WebKitNetworkSession* network_session() override;
+    Downloads& downloads() override { return downloads_; }
+    void allow_notifications_for(const WebWindow& w) override;
+    rendering::Path rendering_path() const override { return rendering_path_; }
+    void compile_content_rules(const std::string& rules, std::function<void(WebKitUserContentFilter*)> ready) override;
+    void release_memory_when_idle() override;
 
     // Builds and runs: the exit status, or the error that stopped the build.
     Result<int> build_and_run();
@@ -92,11 +86,5 @@ private:
     bool sweep_pending_ = false;
     rendering::Path rendering_path_ = rendering::Path::hardware;
 };
-
-// Serves the embedded assets on the shell's own scheme.
-void register_asset_scheme(const config::BuildConfig& config);
-
-// Decompresses one stored Brotli asset.
-Result<std::string> expand_asset(const config::Asset& asset);
 
 }  // namespace qv::shell

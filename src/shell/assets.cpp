@@ -1,7 +1,13 @@
 // The shell's own origin: every request on it is answered from the embedded assets.
-#include <brotli/decode.h>
+#include "shell/assets.hpp"
 
-#include "shell/app_impl.hpp"
+#include <brotli/decode.h>
+#include <webkit/webkit.h>
+
+#include <memory>
+
+#include "core/shell_origins.hpp"
+#include "shell/gobject_ptr.hpp"
 
 namespace qv::shell {
 

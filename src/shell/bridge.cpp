@@ -7,7 +7,6 @@
 #include "core/bridge_request.hpp"
 #include "core/permissions.hpp"
 #include "core/shell_origins.hpp"
-#include "shell/app_impl.hpp"
 #include "shell/gobject_ptr.hpp"
 
 namespace qv::shell {
@@ -144,9 +143,10 @@ void add_document_start_script(WebKitUserContentManager* ucm, std::string_view s
     webkit_user_content_manager_add_script(ucm, script.get());
 }
 
-Bridge::Bridge(AppImpl& app, const std::string& window_label, const std::string& shown_address,
-               WebKitWebView* const& view)
-    : app_(app),
+Bridge::Bridge(const permissions::PermissionTable& permissions, std::function<void(Call&)> route,
+               const std::string& window_label, const std::string& shown_address, WebKitWebView* const& view)
+    : permissions_(permissions),
+      route_(std::move(route)),
       window_label_(window_label),
       shown_address_(shown_address),
       view_(view),
@@ -207,7 +207,7 @@ void Bridge::on_call(std::string_view message, std::vector<std::string> lifted, 
     if (call.args.is_object() && call.args.contains("url") && call.args["url"].is_string())
         address = call.args["url"].get_ref<const std::string&>();
     if (!known_page ||
-        !permissions::is_granted(app_.config().permissions, call.command, window_label_, origin, address)) {
+        !permissions::is_granted(permissions_, call.command, window_label_, origin, address)) {
         responder.reject("comando " + call.command + " nao permitido nesta pagina");
         return;
     }
@@ -215,7 +215,7 @@ void Bridge::on_call(std::string_view message, std::vector<std::string> lifted, 
         responder.reject("argumentos de " + call.command + " devem ser um objeto");
         return;
     }
-    app_.route_call(call);
+    route_(call);
 }
 
 }  // namespace qv::shell

@@ -7,17 +7,17 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/bridge_request.hpp"
+#include "core/permissions.hpp"
 #include "shell/shell.hpp"
 
 namespace qv::shell {
-
-class AppImpl;
 
 // The script world of the bridge's relay, apart from the page's own scripts; the
 // window runs its own checks of the page there too.
@@ -40,11 +40,12 @@ private:
 
 class Bridge {
 public:
+    // A call the permission table grants goes to `route`. `permissions`,
     // `window_label` and `shown_address` (the address of the document the window has
-    // committed to) belong to the window, which outlives its bridge.
-    // `view` is the window's web view (null once it is gone).
-    Bridge(AppImpl& app, const std::string& window_label, const std::string& shown_address,
-           WebKitWebView* const& view);
+    // committed to) outlive the bridge; `view` is the window's web view (null once it
+    // is gone).
+    Bridge(const permissions::PermissionTable& permissions, std::function<void(Call&)> route,
+           const std::string& window_label, const std::string& shown_address, WebKitWebView* const& view);
     Bridge(const Bridge&) = delete;
     Bridge& operator=(const Bridge&) = delete;
 
@@ -57,7 +58,8 @@ private:
     void on_call(std::string_view message, std::vector<std::string> lifted, WebKitScriptMessageReply* reply,
                  JSCContext* context);
 
-    AppImpl& app_;
+    const permissions::PermissionTable& permissions_;
+    std::function<void(Call&)> route_;
     const std::string& window_label_;
     const std::string& shown_address_;
     WebKitWebView* const& view_;

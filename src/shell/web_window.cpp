@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/download_name.hpp"
+#include "core/shell_origins.hpp"
 #include "core/zoom.hpp"
 #include "shell/context_menu.hpp"
 #include "shell/download_file.hpp"
@@ -47,11 +48,12 @@ std::optional<trust::Request> request_for(const char* uri, trust::Kind kind, tru
 
 }  // namespace
 
-WebWindow::WebWindow(AppImpl& app, WindowOptions options)
+WebWindow::WebWindow(WindowHost& app, WindowOptions options)
     : app_(app),
       options_(std::move(options)),
       sources_(options_.page_source ? options_.page_source : [](const Url&) { return trust::Source::foreign_page; }),
-      bridge_(app, options_.label, committed_uri_, view_),
+      bridge_(app.config().permissions, [&app](Call& call) { app.route_call(call); }, options_.label, committed_uri_,
+              view_),
       alive_(std::make_shared<Alive>()) {
     alive_->window = this;
 }
@@ -61,13 +63,13 @@ WebWindow::~WebWindow() {
     close();
 }
 
-Result<std::unique_ptr<WebWindow>> WebWindow::create(AppImpl& app, WindowOptions options) {
+Result<std::unique_ptr<WebWindow>> WebWindow::create(WindowHost& app, WindowOptions options) {
     std::unique_ptr<WebWindow> w(new WebWindow(app, std::move(options)));
     if (auto s = w->build(); !s) return Error{s.error()};
     return w;
 }
 
-Result<std::unique_ptr<WebWindow>> WebWindow::create_popup(AppImpl& app, WebWindow& opener, std::string label,
+Result<std::unique_ptr<WebWindow>> WebWindow::create_popup(WindowHost& app, WebWindow& opener, std::string label,
                                                          bool approved) {
     if (!opener.view_) return Error{"a janela que abriu esta ja foi fechada"};
     WindowOptions options = opener.options_;
@@ -98,12 +100,7 @@ Status WebWindow::build() {
     // The shell's own scripts come first, so the page scripts find the bridge.
     if (config.global_bridge) bridge_.install(ucm);
     add_document_start_script(ucm, config::script_request_source(), bridge_world);
-    for (const auto& name : {std::string(single_instance_component_name), std::string(deep_link_component_name),
-                             std::string(link_opener_component_name)}) {
-        if (Component* c = app_.component(name)) {
-            for (const auto& s : c->page_scripts()) add_document_start_script(ucm, s);
-        }
-    }
+    for (const auto& s : app_.component_page_scripts()) add_document_start_script(ucm, s);
     for (const auto& s : options_.init_scripts) add_document_start_script(ucm, s);
 
     auto settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());

@@ -15,7 +15,7 @@
 
 #include "core/load_failure.hpp"
 #include "core/window_state.hpp"
-#include "shell/app_impl.hpp"
+#include "shell/window_host.hpp"
 #include "shell/bridge.hpp"
 #include "shell/find_bar.hpp"
 #include "shell/notice.hpp"
@@ -25,11 +25,11 @@ namespace qv::shell {
 
 class WebWindow final : public Window {
 public:
-    static Result<std::unique_ptr<WebWindow>> create(AppImpl& app, WindowOptions options);
+    static Result<std::unique_ptr<WebWindow>> create(WindowHost& app, WindowOptions options);
     // A pop-up of `opener`'s page: a window of its own on the same page process and
     // session, with the opener's rules and scripts. It shows nothing until `approve`
     // (or was approved when made).
-    static Result<std::unique_ptr<WebWindow>> create_popup(AppImpl& app, WebWindow& opener, std::string label,
+    static Result<std::unique_ptr<WebWindow>> create_popup(WindowHost& app, WebWindow& opener, std::string label,
                                                            bool approved);
     ~WebWindow() override;
 
@@ -63,7 +63,7 @@ public:
     };
 
 private:
-    WebWindow(AppImpl& app, WindowOptions options);
+    WebWindow(WindowHost& app, WindowOptions options);
     Status build();
     // The opener's decision on what this pop-up was opened for: it shows it, or closes.
     void approve(trust::Answer answer);
@@ -123,7 +123,7 @@ private:
     void save_state_soon();
     void save_state();
 
-    AppImpl& app_;
+    WindowHost& app_;
     WindowOptions options_;
     GtkWindow* window_ = nullptr;    // owned by GTK's toplevel list
     WebKitWebView* view_ = nullptr;  // owned by the window

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "config/build_config.hpp"
-#include "shell/app_impl.hpp"
+#include "shell/assets.hpp"
 
 namespace {
 

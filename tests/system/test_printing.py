@@ -17,7 +17,7 @@ import unittest
 from pathlib import Path
 
 from qvharness import VERSION, Harness, PageError
-from qvharness.cups import DEFAULT_QUEUE, RECEIPT_QUEUE, CupsFixture
+from qvharness.cups import DEFAULT_QUEUE, RECEIPT_QUEUE, printing_session
 
 RECEIPT_PATH = "/recibo.bin"
 TWO_MIB = 2 * 1024 * 1024
@@ -49,17 +49,8 @@ def receipt_bytes(size):
 class PrintingFromThePage(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        # Started before the harness session, so that the session's clean-up leaves it alone.
-        cls.cups = CupsFixture()
-        cls.cups.__enter__()
-        cls.addClassCleanup(cls.cups.__exit__, None, None, None)
-        cls.h = Harness()
-        cls.addClassCleanup(cls.h.close)
-        cls.h.__enter__()
-        cls.h.env["CUPS_SERVER"] = str(cls.cups.socket)
-        cls.h.service.set_response(None, RECEIPT_PATH, receipt_bytes(TWO_MIB), content_type="application/octet-stream")
-        cls.h.start_program()
-        cls.h.wait_report("carregou")
+        printing_session(cls, lambda h: h.service.set_response(None, RECEIPT_PATH, receipt_bytes(TWO_MIB),
+                                                                content_type="application/octet-stream"))
 
     def lp_message(self, queue):
         """What lp itself says when asked to print to `queue`."""

@@ -14,7 +14,7 @@ import unittest
 from pathlib import Path
 
 from qvharness import VERSION, Harness, PageError, wait_for
-from qvharness.cups import RECEIPT_QUEUE, CupsFixture
+from qvharness.cups import RECEIPT_QUEUE, CupsFixture, printing_session
 
 PAUSED = "A impressora {} esta pausada \u2014 o cupom ficou na fila."
 NOT_RESPONDING = "A impressora {} nao responde."
@@ -50,15 +50,7 @@ class ReceiptFollowTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.cups = CupsFixture()
-        cls.cups.__enter__()
-        cls.addClassCleanup(cls.cups.__exit__, None, None, None)
-        cls.h = Harness()
-        cls.addClassCleanup(cls.h.close)
-        cls.h.__enter__()
-        cls.h.env["CUPS_SERVER"] = str(cls.cups.socket)
-        cls.h.start_program()
-        cls.h.wait_report("carregou")
+        printing_session(cls)
 
     def setUp(self):
         self.h.run_js(LISTEN)
@@ -84,6 +76,13 @@ class ReceiptFollowTest(unittest.TestCase):
     def notices(self):
         """The texts of the window's notice now (labels outside the page)."""
         return notice_texts(self.h)
+
+    def paused_receipt(self, queue):
+        """A new queue, paused, with a receipt waiting in it (and its notice shown)."""
+        self.cups.add_queue(queue)
+        self.cups.tool("cupsdisable", queue)
+        self.print_receipt(queue)
+        self.wait_notice(PAUSED.format(queue))
 
     def wait_notice(self, text, timeout=30.0):
         return self.h.wait_accessible(lambda n: n["role"] == "label" and n["text"] == text, repr(text), timeout)
@@ -142,10 +141,7 @@ class ReceiptFollowTest(unittest.TestCase):
 
     def test_a_cancelled_receipt_is_said_and_the_page_hears_cancelada(self):
         queue = "Cupom_Cancelado"
-        self.cups.add_queue(queue)
-        self.cups.tool("cupsdisable", queue)
-        self.print_receipt(queue)
-        self.wait_notice(PAUSED.format(queue))
+        self.paused_receipt(queue)
         self.cups.tool("cancel", "-a", queue)
         self.wait_notice(CANCELLED.format(queue))
         self.assertEqual(self.wait_event(queue, "cancelada"), {"impressora": queue, "estado": "cancelada",
@@ -191,10 +187,7 @@ class ReceiptFollowTest(unittest.TestCase):
 
     def test_a_queue_deleted_while_its_receipt_is_followed(self):
         queue = "Cupom_Removido"
-        self.cups.add_queue(queue)
-        self.cups.tool("cupsdisable", queue)
-        self.print_receipt(queue)
-        self.wait_notice(PAUSED.format(queue))
+        self.paused_receipt(queue)
         self.cups.tool("lpadmin", "-x", queue)
         # Said as what it is, or not at all; never another printer's name.
         wait_for(lambda: PAUSED.format(queue) not in self.notices(), "the paused notice gone", timeout=20)

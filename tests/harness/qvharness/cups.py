@@ -260,6 +260,26 @@ FileDevice No
             raise RuntimeError(f"{' '.join(argv)} failed ({r.returncode}): {r.stderr.strip()}")
 
 
+def printing_session(test_class, prepare=None):
+    """For a test class's setUpClass: a private scheduler (test_class.cups) and a harness
+    session (test_class.h) whose program prints through it, started and showing its
+    first page; both end with the class. `prepare(h)` runs before the program starts."""
+    from qvharness import Harness  # the package imports nothing of this module
+
+    # Started before the harness session, so that the session's clean-up leaves it alone.
+    test_class.cups = CupsFixture()
+    test_class.cups.__enter__()
+    test_class.addClassCleanup(test_class.cups.__exit__, None, None, None)
+    test_class.h = Harness()
+    test_class.addClassCleanup(test_class.h.close)
+    test_class.h.__enter__()
+    test_class.h.env["CUPS_SERVER"] = str(test_class.cups.socket)
+    if prepare:
+        prepare(test_class.h)
+    test_class.h.start_program()
+    test_class.h.wait_report("carregou")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--work", type=Path, help="work folder (default: a new temporary one, removed at the end)")
