@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "shell/about_dialog.hpp"
 #include "shell/app_impl.hpp"
 #include "shell/assets.hpp"
 #include "shell/blocking_job.hpp"

@@ -1,7 +1,10 @@
 #pragma once
 // A native window holding one web view: its menu and keys, scripts, the decisions on
 // what its pages ask for, failed loads, downloads and closing; the page bridge is its
-// own (bridge.hpp).
+// own (bridge.hpp). Each of these jobs is defined in a file of its own:
+// web_window.cpp (the window, its view and its loads), web_window_chrome.cpp,
+// web_window_recovery.cpp, web_window_state.cpp, web_window_downloads.cpp,
+// web_window_requests.cpp and web_window_permissions.cpp.
 
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
@@ -63,6 +66,11 @@ public:
     };
 
 private:
+    // The program's own failure page (which stands in for an address it could not show).
+    static bool is_failure_page(const Url& url);
+    // A request for the address `uri`, or nothing when it is no address.
+    static std::optional<trust::Request> request_for(const char* uri, trust::Kind kind, trust::Target target);
+
     WebWindow(WindowHost& app, WindowOptions options);
     Status build();
     // The opener's decision on what this pop-up was opened for: it shows it, or closes.
@@ -163,7 +171,5 @@ private:
     std::vector<GObjectPtr<WebKitPolicyDecision>> held_;
     std::vector<std::string> approved_popups_;  // new-window links let through, until their window is made
 };
-
-void show_about(GtkWindow* parent, const config::BuildConfig& config);
 
 }  // namespace qv::shell

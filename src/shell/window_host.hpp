@@ -39,7 +39,8 @@ public:
     virtual void allow_notifications_for(const WebWindow& w) = 0;
     // Compiles content rules (the engine's content-blocker JSON) off the main thread;
     // `ready` gets the filter on the main thread, or null when they could not be made.
-    virtual void compile_content_rules(const std::string& rules, std::function<void(WebKitUserContentFilter*)> ready) = 0;
+    virtual void compile_content_rules(const std::string& rules,
+                                       std::function<void(WebKitUserContentFilter*)> ready) = 0;
     // Once nothing else is waiting to run, gives back the memory the process holds free:
     // after a page load, most of what the start or the load needed for a moment.
     virtual void release_memory_when_idle() = 0;

@@ -1,0 +1,189 @@
+// The window's chrome: header bar and menu, the keys and actions ahead of any page,
+// the page area's size, zoom and history moves.
+#include "shell/web_window.hpp"
+
+#include "core/zoom.hpp"
+
+namespace qv::shell {
+
+void WebWindow::build_chrome(GtkWidget* page) {
+    const config::BuildConfig& config = app_.config();
+    gtk_widget_insert_action_group(GTK_WIDGET(window_), "app", G_ACTION_GROUP(app_.gapp()));
+    install_actions();
+
+    // The standard application menu sits in the header bar.
+    GtkWidget* header = gtk_header_bar_new();
+    auto menu = GObjectPtr<GMenu>::adopt(g_menu_new());
+    auto page_section = GObjectPtr<GMenu>::adopt(g_menu_new());
+    g_menu_append(page_section.get(), "Recarregar", "win.recarregar");
+    g_menu_append(page_section.get(), "Procurar\u2026", "win.procurar");
+    g_menu_append_section(menu.get(), nullptr, G_MENU_MODEL(page_section.get()));
+    auto app_section = GObjectPtr<GMenu>::adopt(g_menu_new());
+    const std::string about_label = "Sobre o " + std::string(config.product_name);
+    g_menu_append(app_section.get(), about_label.c_str(), "app.about");
+    g_menu_append(app_section.get(), "Sair", "app.quit");
+    g_menu_append_section(menu.get(), nullptr, G_MENU_MODEL(app_section.get()));
+    GtkWidget* menu_button = gtk_menu_button_new();
+    gtk_menu_button_set_icon_name(GTK_MENU_BUTTON(menu_button), "open-menu-symbolic");
+    gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(menu_button), G_MENU_MODEL(menu.get()));
+    gtk_widget_set_tooltip_text(menu_button, "Menu");
+    gtk_menu_button_set_primary(GTK_MENU_BUTTON(menu_button), TRUE);  // F10 opens it
+    gtk_header_bar_pack_end(GTK_HEADER_BAR(header), menu_button);
+    gtk_window_set_titlebar(window_, header);
+
+    // The window's own keys come first, so that no page can take them.
+    GtkEventController* shortcuts = gtk_shortcut_controller_new();
+    gtk_event_controller_set_propagation_phase(shortcuts, GTK_PHASE_CAPTURE);
+    const std::pair<const char*, const char*> keys[] = {
+        {"<Control>q", "app.quit"},
+        {"F5", "win.recarregar"},
+        {"<Control>r", "win.recarregar"},
+        {"<Control><Shift>r", "win.recarregar-sem-cache"},
+        {"<Shift>F5", "win.recarregar-sem-cache"},
+        {"<Control>F5", "win.recarregar-sem-cache"},
+        {"<Control>plus", "win.aumentar"},
+        {"<Control>equal", "win.aumentar"},
+        {"<Control>KP_Add", "win.aumentar"},
+        {"<Control>minus", "win.diminuir"},
+        {"<Control>KP_Subtract", "win.diminuir"},
+        {"<Control>0", "win.tamanho-normal"},
+        {"<Control>KP_0", "win.tamanho-normal"},
+        {"<Control>KP_Insert", "win.tamanho-normal"},
+        {"<Control>f", "win.procurar"},
+        {"F3", "win.procurar-proximo"},
+        {"<Control>g", "win.procurar-proximo"},
+        {"<Shift>F3", "win.procurar-anterior"},
+        {"<Control><Shift>g", "win.procurar-anterior"},
+        {"<Alt>Left", "win.voltar"},
+        {"<Alt>KP_Left", "win.voltar"},
+        {"Back", "win.voltar"},
+        {"<Alt>Right", "win.avancar"},
+        {"<Alt>KP_Right", "win.avancar"},
+        {"Forward", "win.avancar"},
+    };
+    for (const auto& [trigger, action] : keys) {
+        gtk_shortcut_controller_add_shortcut(
+            GTK_SHORTCUT_CONTROLLER(shortcuts),
+            gtk_shortcut_new(gtk_shortcut_trigger_parse_string(trigger), gtk_named_action_new(action)));
+    }
+    gtk_widget_add_controller(GTK_WIDGET(window_), shortcuts);
+
+    // The mouse's back and forward buttons, wherever the pointer is in the window.
+    GtkGesture* buttons = gtk_gesture_click_new();
+    gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(buttons), 0);
+    gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(buttons), GTK_PHASE_CAPTURE);
+    g_signal_connect(buttons, "pressed", G_CALLBACK(+[](GtkGestureClick* gesture, int, double, double, gpointer self) {
+                         auto* w = static_cast<WebWindow*>(self);
+                         const guint button = gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(gesture));
+                         if (button != 8 && button != 9) return;
+                         gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_CLAIMED);
+                         if (!w->view_) return;
+                         if (button == 8)
+                             w->go_back();
+                         else
+                             w->go_forward();
+                     }),
+                     this);
+    gtk_widget_add_controller(GTK_WIDGET(window_), GTK_EVENT_CONTROLLER(buttons));
+
+    // The page with the window's notices and find bar over it.
+    GtkWidget* overlay = gtk_overlay_new();
+    gtk_overlay_set_child(GTK_OVERLAY(overlay), page);
+    notice_ = std::make_unique<Notice>(GTK_OVERLAY(overlay));
+    find_bar_ = std::make_unique<FindBar>(GTK_OVERLAY(overlay), view_);
+
+    // Sizes are the web view's: the header bar comes on top of them.
+    int header_height = 0;
+    gtk_widget_measure(header, GTK_ORIENTATION_VERTICAL, -1, nullptr, &header_height, nullptr, nullptr);
+    gtk_widget_set_size_request(page, static_cast<int>(options_.min_width), static_cast<int>(options_.min_height));
+    gtk_window_set_default_size(window_, static_cast<int>(options_.width),
+                                static_cast<int>(options_.height) + header_height);
+    gtk_window_set_child(window_, overlay);
+    fit_page_area();
+    g_signal_connect_swapped(window_, "notify::maximized", G_CALLBACK(+[](gpointer self) {
+                                 auto* w = static_cast<WebWindow*>(self);
+                                 if (w->window_ && !gtk_window_is_maximized(w->window_) && w->opened_maximized_) {
+                                     w->opened_maximized_ = false;
+                                     w->fit_page_area();
+                                 }
+                             }),
+                             this);
+}
+
+void WebWindow::fit_page_area() {
+    fit_tries_left_ = 3;
+    fit_frames_left_ = 120;
+    fit_last_width_ = fit_last_height_ = -1;
+    // The window's frame takes a theme-dependent share of the default size: once the
+    // page area has its first size, the window is grown by what it lacks. A window that
+    // opens maximized is fitted when it first comes back to its own size.
+    gtk_widget_add_tick_callback(
+        GTK_WIDGET(view_),
+        +[](GtkWidget* view, GdkFrameClock*, gpointer self) -> gboolean {
+            auto* w = static_cast<WebWindow*>(self);
+            if (gtk_window_is_maximized(w->window_)) return G_SOURCE_REMOVE;
+            const int width = gtk_widget_get_width(view), height = gtk_widget_get_height(view);
+            if (width <= 0 || height <= 0) return G_SOURCE_CONTINUE;
+            const int dx = static_cast<int>(w->options_.width) - width;
+            const int dy = static_cast<int>(w->options_.height) - height;
+            if (dx == 0 && dy == 0) return G_SOURCE_REMOVE;
+            // Once the new size is there, it is measured again: the window's frame may
+            // not take its share the same way at every size. A few tries at most: the
+            // screen or the system may not allow that size.
+            if (w->fit_tries_left_ == 0 || w->fit_frames_left_-- == 0) return G_SOURCE_REMOVE;
+            if (width != w->fit_last_width_ || height != w->fit_last_height_) {
+                --w->fit_tries_left_;
+                w->fit_last_width_ = width;
+                w->fit_last_height_ = height;
+                int default_width = 0, default_height = 0;
+                gtk_window_get_default_size(w->window_, &default_width, &default_height);
+                gtk_window_set_default_size(w->window_, default_width + dx, default_height + dy);
+            }
+            return G_SOURCE_CONTINUE;
+        },
+        this, nullptr);
+}
+
+void WebWindow::install_actions() {
+    using Run = void (*)(WebWindow*);
+    const std::pair<const char*, Run> actions[] = {
+        {"recarregar", [](WebWindow* w) { w->reload(false); }},
+        {"recarregar-sem-cache", [](WebWindow* w) { w->reload(true); }},
+        {"aumentar", [](WebWindow* w) { w->zoom(+1); }},
+        {"diminuir", [](WebWindow* w) { w->zoom(-1); }},
+        {"tamanho-normal", [](WebWindow* w) { w->zoom(0); }},
+        {"procurar", [](WebWindow* w) { w->find_bar_->open(); }},
+        {"procurar-proximo", [](WebWindow* w) { w->find_bar_->next(); }},
+        {"procurar-anterior", [](WebWindow* w) { w->find_bar_->previous(); }},
+        {"voltar", [](WebWindow* w) { w->go_back(); }},
+        {"avancar", [](WebWindow* w) { w->go_forward(); }},
+    };
+    auto group = GObjectPtr<GSimpleActionGroup>::adopt(g_simple_action_group_new());
+    for (const auto& [name, run] : actions) {
+        auto action = GObjectPtr<GSimpleAction>::adopt(g_simple_action_new(name, nullptr));
+        g_object_set_data(G_OBJECT(action.get()), "qv-janela", this);
+        g_signal_connect(action.get(), "activate", G_CALLBACK(+[](GSimpleAction* a, GVariant*, gpointer run) {
+                             auto* w = static_cast<WebWindow*>(g_object_get_data(G_OBJECT(a), "qv-janela"));
+                             if (w->view_) reinterpret_cast<Run>(run)(w);
+                         }),
+                         reinterpret_cast<gpointer>(run));
+        g_action_map_add_action(G_ACTION_MAP(group.get()), G_ACTION(action.get()));
+    }
+    gtk_widget_insert_action_group(GTK_WIDGET(window_), "win", G_ACTION_GROUP(group.get()));
+}
+
+void WebWindow::zoom(int direction) {
+    const double level = direction == 0 ? 1.0 : zoom::step(webkit_web_view_get_zoom_level(view_), direction);
+    webkit_web_view_set_zoom_level(view_, level);
+    save_state_soon();
+}
+
+void WebWindow::go_back() {
+    if (webkit_web_view_can_go_back(view_)) webkit_web_view_go_back(view_);
+}
+
+void WebWindow::go_forward() {
+    if (webkit_web_view_can_go_forward(view_)) webkit_web_view_go_forward(view_);
+}
+
+}  // namespace qv::shell

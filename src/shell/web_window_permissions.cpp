@@ -1,0 +1,95 @@
+// Script dialogs and permission requests of the window's pages (notifications for the
+// service's own page; nothing else).
+#include "shell/web_window.hpp"
+
+#include "shell/leave_page_dialog.hpp"
+
+namespace qv::shell {
+
+bool WebWindow::on_script_dialog(WebKitScriptDialog* dialog) {
+    if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) return FALSE;
+    // The page answered: the user decides now, however long it takes.
+    if (close_timer_) g_source_remove(std::exchange(close_timer_, 0));
+    webkit_script_dialog_ref(dialog);
+    std::weak_ptr<Alive> alive = alive_;
+    ask_to_leave_page(window_, [alive, dialog](bool leave) {
+        webkit_script_dialog_confirm_set_confirmed(dialog, leave);
+        webkit_script_dialog_close(dialog);
+        webkit_script_dialog_unref(dialog);
+        // Staying ends this attempt to close; leaving closes through the view's "close".
+        if (auto a = alive.lock(); a && a->window && !leave) a->window->closing_ = false;
+    });
+    return TRUE;
+}
+
+trust::Source WebWindow::asked_by(const Url& origin) const {
+    // A document of the shown page's own origin can script that page: it counts as it.
+    const auto shown = Url::parse(committed_uri_);
+    if (!shown || shown->origin() != origin.origin()) return trust::Source::foreign;
+    return options_.page_source ? options_.page_source(*shown) : trust::Source::foreign_page;
+}
+
+bool WebWindow::permission_granted(WebKitPermissionStateQuery* query) const {
+    trust::Request asked;
+    asked.kind = trust::Kind::permission;
+    asked.user_gesture = true;
+    const char* name = webkit_permission_state_query_get_name(query);
+    asked.permission =
+        name && std::string_view(name) == "notifications" ? trust::Permission::notifications : trust::Permission::other;
+    WebKitSecurityOrigin* origin = webkit_permission_state_query_get_security_origin(query);
+    const GCharPtr text(origin ? webkit_security_origin_to_string(origin) : nullptr);
+    const auto address = Url::parse(text ? text.get() : "");
+    if (!address) return false;
+    asked.address = *address;
+    asked.source = asked_by(*address);
+    return decide(asked) == trust::Answer::allow;
+}
+
+void WebWindow::on_permission(WebKitPermissionRequest* request) {
+    // Every request gets an answer: one left unanswered gets the engine's default,
+    // which grants some kinds.
+    auto answer = [](WebKitPermissionRequest* r, bool allow) {
+        if (allow)
+            webkit_permission_request_allow(r);
+        else
+            webkit_permission_request_deny(r);
+    };
+    GatheredRequest asked;
+    asked.request.kind = trust::Kind::permission;
+    asked.request.user_gesture = true;
+    // The engine does not say which document asks; the asking page is the one shown.
+    const auto shown = Url::parse(committed_uri_);
+    if (!shown) return answer(request, false);
+    asked.request.address = *shown;
+    asked.request.source = options_.page_source ? options_.page_source(*shown) : trust::Source::foreign_page;
+    if (!WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request) || asked.request.source != trust::Source::service_page)
+        return answer(request, decide(asked.request) == trust::Answer::allow);
+    // The engine lets a document ask for notifications only on its user's click: the
+    // page tells whether that click was in it or in a frame of another site.
+    asked.request.permission = trust::Permission::notifications;
+    asked.request.source = trust::Source::foreign;
+    std::weak_ptr<Alive> alive = alive_;
+    RequestSources::ask_page(
+        view_, std::move(asked),
+        [alive, answer, r = GObjectPtr<WebKitPermissionRequest>::share(request)](GatheredRequest g) {
+            auto a = alive.lock();
+            answer(r.get(), a && a->window && a->window->decide(g.request) == trust::Answer::allow);
+        });
+}
+
+std::optional<Url> WebWindow::notifying_origin() const {
+    // The window's start page is its own site's; the decision says whether it may.
+    if (!options_.start_url) return std::nullopt;
+    auto origin = Url::parse(options_.start_url->origin() + "/");
+    if (!origin) return std::nullopt;
+    trust::Request asked;
+    asked.kind = trust::Kind::permission;
+    asked.permission = trust::Permission::notifications;
+    asked.user_gesture = true;
+    asked.address = *origin;
+    asked.source = options_.page_source ? options_.page_source(*origin) : trust::Source::foreign_page;
+    if (decide(asked) != trust::Answer::allow) return std::nullopt;
+    return origin;
+}
+
+}  // namespace qv::shell
