@@ -32,7 +32,7 @@ extern const std::size_t icon_png_br_size;
 namespace qv::config {
 namespace {
 
-std::string_view text_of(const unsigned char* data, std::size_t size) {
+std::string_view embedded_text(const unsigned char* data, std::size_t size) {
     return {reinterpret_cast<const char*>(data), size};
 }
 
@@ -104,15 +104,17 @@ std::string_view app_token() { return generated::app_token; }
 std::string_view deep_link_scheme() { return generated::deep_link_scheme; }
 const char* icon_resource_path() { return generated::icon_resource_path; }
 
-std::string_view script_back_button() { return text_of(embedded::back_button_js, embedded::back_button_js_size); }
+std::string_view script_back_button() { return embedded_text(embedded::back_button_js, embedded::back_button_js_size); }
 std::string_view script_update_watcher() {
-    return text_of(embedded::update_watcher_js, embedded::update_watcher_js_size);
+    return embedded_text(embedded::update_watcher_js, embedded::update_watcher_js_size);
 }
-std::string_view script_link_opener() { return text_of(embedded::link_opener_js, embedded::link_opener_js_size); }
-std::string_view script_bridge_page() { return text_of(embedded::bridge_page_js, embedded::bridge_page_js_size); }
-std::string_view script_bridge_relay() { return text_of(embedded::bridge_relay_js, embedded::bridge_relay_js_size); }
+std::string_view script_link_opener() { return embedded_text(embedded::link_opener_js, embedded::link_opener_js_size); }
+std::string_view script_bridge_page() { return embedded_text(embedded::bridge_page_js, embedded::bridge_page_js_size); }
+std::string_view script_bridge_relay() {
+    return embedded_text(embedded::bridge_relay_js, embedded::bridge_relay_js_size);
+}
 std::string_view script_request_source() {
-    return text_of(embedded::request_source_js, embedded::request_source_js_size);
+    return embedded_text(embedded::request_source_js, embedded::request_source_js_size);
 }
 
 }  // namespace qv::config

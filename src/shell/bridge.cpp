@@ -24,7 +24,7 @@ bool same_origin(const Url& a, const Url& b) {
 // would end at the first one). An item that is no text (the relay sends null for a
 // lifted text it could not pass on whole) becomes a byte that is never UTF-8, so that
 // the call is refused rather than read with a text missing.
-std::string text_of(JSCValue* value) {
+std::string relay_text(JSCValue* value) {
     if (!jsc_value_is_string(value)) return "\xFF";
     const GBytesPtr bytes(jsc_value_to_string_as_bytes(value));
     gsize size = 0;
@@ -43,7 +43,7 @@ struct RelayMessage {
 RelayMessage read_relay_message(JSCValue* message) {
     RelayMessage read;
     if (!jsc_value_is_array(message)) {
-        read.text = text_of(message);
+        read.text = relay_text(message);
         return read;
     }
     const GObjectPtr<JSCValue> length = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(message, "length"));
@@ -51,9 +51,9 @@ RelayMessage read_relay_message(JSCValue* message) {
     for (guint i = 0; i < count; ++i) {
         const auto item = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property_at_index(message, i));
         if (i == 0)
-            read.text = text_of(item.get());
+            read.text = relay_text(item.get());
         else
-            read.lifted.push_back(text_of(item.get()));
+            read.lifted.push_back(relay_text(item.get()));
     }
     return read;
 }
@@ -122,10 +122,10 @@ void PageEvents::dispatch(const std::string& name, const nlohmann::json& detail)
     // Both go into the script as JSON texts, so nothing in them can be read as code;
     // the page's own world, top document only: the page listens on its document.
     const nlohmann::json event_name = name;
-    const std::string script =
-        "document.dispatchEvent(new CustomEvent(" +
-        event_name.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace) + ", {detail: " +
-        detail.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace) + "}));";
+    const std::string script = "document.dispatchEvent(new CustomEvent(" +
+                               event_name.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace) +
+                               ", {detail: " + detail.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace) +
+                               "}));";
     webkit_web_view_evaluate_javascript(shown->view(), script.c_str(), static_cast<gssize>(script.size()), nullptr,
                                         nullptr, nullptr, nullptr, nullptr);
 }
@@ -184,8 +184,7 @@ void Bridge::on_call(std::string_view message, std::vector<std::string> lifted, 
     auto& request = std::get<bridge::Request>(decoded);
     state->id = std::move(request.id);
     Call call{std::move(request.command), std::move(request.args), responder,
-              PageEvents(std::make_shared<PageEvents::Target>(
-                  PageEvents::Target{generation_, state->document})),
+              PageEvents(std::make_shared<PageEvents::Target>(PageEvents::Target{generation_, state->document})),
               window_label_};
 
     // The caller is the top-level document that sent the call, and it must still be
@@ -206,8 +205,7 @@ void Bridge::on_call(std::string_view message, std::vector<std::string> lifted, 
     std::optional<std::string_view> address;
     if (call.args.is_object() && call.args.contains("url") && call.args["url"].is_string())
         address = call.args["url"].get_ref<const std::string&>();
-    if (!known_page ||
-        !permissions::is_granted(permissions_, call.command, window_label_, origin, address)) {
+    if (!known_page || !permissions::is_granted(permissions_, call.command, window_label_, origin, address)) {
         responder.reject("comando " + call.command + " nao permitido nesta pagina");
         return;
     }

@@ -6,7 +6,7 @@ namespace qv::shell {
 namespace {
 
 void run_action(GtkButton* button, gpointer) {
-    auto* action = static_cast<std::function<void()>*>(g_object_get_data(G_OBJECT(button), "qv-acao"));
+    auto* action = static_cast<std::function<void()>*>(g_object_get_data(G_OBJECT(button), "action"));
     if (action && *action) (*action)();
 }
 
@@ -64,7 +64,7 @@ void Notice::show(const std::string& key, const std::string& message, std::vecto
                 task();
             }
         });
-        g_object_set_data_full(G_OBJECT(button), "qv-acao", run,
+        g_object_set_data_full(G_OBJECT(button), "action", run,
                                [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
         g_signal_connect(button, "clicked", G_CALLBACK(run_action), nullptr);
         gtk_box_append(GTK_BOX(box_), button);

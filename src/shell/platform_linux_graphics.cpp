@@ -22,7 +22,7 @@
 namespace qv::platform {
 namespace {
 
-std::string text_of(const GLubyte* s) { return s ? reinterpret_cast<const char*>(s) : ""; }
+std::string gl_text(const GLubyte* s) { return s ? reinterpret_cast<const char*>(s) : ""; }
 
 #ifdef GDK_WINDOWING_X11
 // Where GDK draws through GLX and the GL is Mesa's, Mesa names the screen's renderer
@@ -46,7 +46,7 @@ rendering::GraphicsReport ask_context(GdkDisplay* display) {
     auto context = shell::GObjectPtr<GdkGLContext>::adopt(gdk_display_create_gl_context(display, nullptr));
     if (!context || !gdk_gl_context_realize(context.get(), nullptr)) return {};
     gdk_gl_context_make_current(context.get());
-    rendering::GraphicsReport report{true, text_of(glGetString(GL_RENDERER)), text_of(glGetString(GL_VENDOR))};
+    rendering::GraphicsReport report{true, gl_text(glGetString(GL_RENDERER)), gl_text(glGetString(GL_VENDOR))};
     gdk_gl_context_clear_current();
     return report;
 }

@@ -161,9 +161,9 @@ void WebWindow::install_actions() {
     auto group = GObjectPtr<GSimpleActionGroup>::adopt(g_simple_action_group_new());
     for (const auto& [name, run] : actions) {
         auto action = GObjectPtr<GSimpleAction>::adopt(g_simple_action_new(name, nullptr));
-        g_object_set_data(G_OBJECT(action.get()), "qv-janela", this);
+        g_object_set_data(G_OBJECT(action.get()), "window", this);
         g_signal_connect(action.get(), "activate", G_CALLBACK(+[](GSimpleAction* a, GVariant*, gpointer run) {
-                             auto* w = static_cast<WebWindow*>(g_object_get_data(G_OBJECT(a), "qv-janela"));
+                             auto* w = static_cast<WebWindow*>(g_object_get_data(G_OBJECT(a), "window"));
                              if (w->view_) reinterpret_cast<Run>(run)(w);
                          }),
                          reinterpret_cast<gpointer>(run));
