@@ -90,11 +90,11 @@ private:
     void load(const std::string& href);
 
     // Navigations and new windows: the facts gathered, the page asked when only it can
-    // tell who asked, then the decision followed. `decision` is empty for windows a
+    // tell who asked, then the decision carried out. `decision` is empty for windows a
     // script opened, which have nothing to answer.
     void judge(WebKitNavigationAction* action, trust::Kind kind, GObjectPtr<WebKitPolicyDecision> decision);
     bool needs_page(const GatheredRequest& gathered) const;
-    void follow(const GatheredRequest& gathered, WebKitPolicyDecision* decision);
+    void carry_out(const GatheredRequest& gathered, WebKitPolicyDecision* decision);
     // Whether an allowed load must wait for the content rules: it would be stopped by
     // them, should it turn out to be the top-level document's.
     bool waits_for_rules(const GatheredRequest& gathered) const;

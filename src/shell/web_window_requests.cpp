@@ -102,12 +102,12 @@ void WebWindow::judge(WebKitNavigationAction* action, trust::Kind kind, GObjectP
         if (decision) webkit_policy_decision_ignore(decision.get());
         return;
     }
-    if (!needs_page(*gathered)) return follow(*gathered, decision.get());
+    if (!needs_page(*gathered)) return carry_out(*gathered, decision.get());
     std::weak_ptr<Alive> alive = alive_;
     RequestSources::ask_page(view_, std::move(*gathered), [alive, decision](GatheredRequest g) {
         auto a = alive.lock();
         if (a && a->window) {
-            a->window->follow(g, decision.get());
+            a->window->carry_out(g, decision.get());
         } else if (decision) {
             webkit_policy_decision_ignore(decision.get());
         }
@@ -142,7 +142,7 @@ bool WebWindow::waits_for_rules(const GatheredRequest& g) const {
     return decide(at_top) != trust::Answer::allow;
 }
 
-void WebWindow::follow(const GatheredRequest& g, WebKitPolicyDecision* decision) {
+void WebWindow::carry_out(const GatheredRequest& g, WebKitPolicyDecision* decision) {
     switch (decide(g.request)) {
         case trust::Answer::allow: {
             if (g.request.kind == trust::Kind::new_window) {
