@@ -5,6 +5,17 @@
 #include "core/zoom.hpp"
 
 namespace qv::shell {
+namespace {
+
+// One of the window's actions (its keys and menu entries): `run` on the window, while
+// it has its view (which goes a moment before the window does).
+template <auto run>
+void window_action(GSimpleAction*, GVariant*, gpointer window) {
+    auto* w = static_cast<WebWindow*>(window);
+    if (w->web_view()) run(*w);
+}
+
+}  // namespace
 
 void WebWindow::build_chrome(GtkWidget* page) {
     const config::BuildConfig& config = app_.config();
@@ -145,30 +156,25 @@ void WebWindow::fit_page_area() {
 }
 
 void WebWindow::install_actions() {
-    using Run = void (*)(WebWindow*);
-    const std::pair<const char*, Run> actions[] = {
-        {"recarregar", [](WebWindow* w) { w->reload(false); }},
-        {"recarregar-sem-cache", [](WebWindow* w) { w->reload(true); }},
-        {"aumentar", [](WebWindow* w) { w->zoom(+1); }},
-        {"diminuir", [](WebWindow* w) { w->zoom(-1); }},
-        {"tamanho-normal", [](WebWindow* w) { w->zoom(0); }},
-        {"procurar", [](WebWindow* w) { w->find_bar_->open(); }},
-        {"procurar-proximo", [](WebWindow* w) { w->find_bar_->next(); }},
-        {"procurar-anterior", [](WebWindow* w) { w->find_bar_->previous(); }},
-        {"voltar", [](WebWindow* w) { w->go_back(); }},
-        {"avancar", [](WebWindow* w) { w->go_forward(); }},
+    static const GActionEntry entries[] = {
+        {"recarregar", window_action<[](WebWindow& w) { w.reload(false); }>, nullptr, nullptr, nullptr, {}},
+        {"recarregar-sem-cache", window_action<[](WebWindow& w) { w.reload(true); }>, nullptr, nullptr, nullptr, {}},
+        {"aumentar", window_action<[](WebWindow& w) { w.zoom(+1); }>, nullptr, nullptr, nullptr, {}},
+        {"diminuir", window_action<[](WebWindow& w) { w.zoom(-1); }>, nullptr, nullptr, nullptr, {}},
+        {"tamanho-normal", window_action<[](WebWindow& w) { w.zoom(0); }>, nullptr, nullptr, nullptr, {}},
+        {"procurar", window_action<[](WebWindow& w) { w.find_bar_->open(); }>, nullptr, nullptr, nullptr, {}},
+        {"procurar-proximo", window_action<[](WebWindow& w) { w.find_bar_->next(); }>, nullptr, nullptr, nullptr, {}},
+        {"procurar-anterior",
+         window_action<[](WebWindow& w) { w.find_bar_->previous(); }>,
+         nullptr,
+         nullptr,
+         nullptr,
+         {}},
+        {"voltar", window_action<[](WebWindow& w) { w.go_back(); }>, nullptr, nullptr, nullptr, {}},
+        {"avancar", window_action<[](WebWindow& w) { w.go_forward(); }>, nullptr, nullptr, nullptr, {}},
     };
     auto group = GObjectPtr<GSimpleActionGroup>::adopt(g_simple_action_group_new());
-    for (const auto& [name, run] : actions) {
-        auto action = GObjectPtr<GSimpleAction>::adopt(g_simple_action_new(name, nullptr));
-        g_object_set_data(G_OBJECT(action.get()), "window", this);
-        g_signal_connect(action.get(), "activate", G_CALLBACK(+[](GSimpleAction* a, GVariant*, gpointer run) {
-                             auto* w = static_cast<WebWindow*>(g_object_get_data(G_OBJECT(a), "window"));
-                             if (w->view_) reinterpret_cast<Run>(run)(w);
-                         }),
-                         reinterpret_cast<gpointer>(run));
-        g_action_map_add_action(G_ACTION_MAP(group.get()), G_ACTION(action.get()));
-    }
+    g_action_map_add_action_entries(G_ACTION_MAP(group.get()), entries, G_N_ELEMENTS(entries), this);
     gtk_widget_insert_action_group(GTK_WIDGET(window_), "win", G_ACTION_GROUP(group.get()));
 }
 
