@@ -92,6 +92,10 @@ Verdict judge(const Observation& o) {
     return v;
 }
 
+bool being_reached(const std::optional<Queue>& queue, std::optional<JobState> job) {
+    return job == JobState::processing || (queue && says(*queue, "connecting-to-device"));
+}
+
 std::string notice(std::string_view printer, Cause cause) {
     const std::string p(printer);
     switch (cause) {

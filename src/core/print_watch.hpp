@@ -74,6 +74,11 @@ struct Verdict {
 
 Verdict judge(const Observation& observation);
 
+// Whether the printing system is trying to reach the printer for us right now: the
+// queue says it is connecting, or our job is being sent. How long this lasts without
+// a break is Observation::unanswered_for.
+bool being_reached(const std::optional<Queue>& queue, std::optional<JobState> job);
+
 // The notice for `cause` on `printer` (its name as the printing system has it).
 std::string notice(std::string_view printer, Cause cause);
 

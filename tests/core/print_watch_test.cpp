@@ -90,6 +90,14 @@ TEST(PrintWatch, EachStateOfJobAndQueueHasItsFateAndWord) {
     }
 }
 
+TEST(PrintWatch, ThePrinterIsBeingReachedWhileConnectingOrSendingOurJob) {
+    EXPECT_TRUE(being_reached(queue(PrinterState::processing, {"connecting-to-device"}), JobState::pending));
+    EXPECT_TRUE(being_reached(queue(PrinterState::processing, {"connecting-to-device-report"}), std::nullopt));
+    EXPECT_TRUE(being_reached(std::nullopt, JobState::processing));
+    EXPECT_FALSE(being_reached(queue(PrinterState::processing, {"none"}), JobState::pending));
+    EXPECT_FALSE(being_reached(std::nullopt, std::nullopt));
+}
+
 TEST(PrintWatch, NoticesNameThePrinterAsItIsNamed) {
     EXPECT_EQ(notice("Cupom_Balcao", Cause::paused), "A impressora Cupom_Balcao esta pausada \u2014 o cupom ficou na fila.");
     EXPECT_EQ(notice("Cupom_Balcao", Cause::no_paper), "A impressora Cupom_Balcao esta sem papel.");

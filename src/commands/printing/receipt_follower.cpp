@@ -1,6 +1,5 @@
 #include "commands/printing/receipt_follower.hpp"
 
-#include <algorithm>
 #include <utility>
 
 #include "commands/printing/job_status.hpp"
@@ -26,12 +25,6 @@ std::string notice_key(const std::string& printer, const char* what) { return "i
 
 std::string notice_key(const std::string& printer, print_watch::Cause cause) {
     return notice_key(printer, std::to_string(static_cast<int>(cause)).c_str());
-}
-
-bool connecting(const print_watch::Queue& queue) {
-    return std::any_of(queue.reasons.begin(), queue.reasons.end(), [](const std::string& reason) {
-        return reason.rfind("connecting-to-device", 0) == 0;
-    });
 }
 
 }  // namespace
@@ -81,7 +74,7 @@ void ReceiptFollower::look(const std::shared_ptr<Receipt>& receipt) {
 void ReceiptFollower::seen(const std::shared_ptr<Receipt>& receipt, std::optional<print_watch::Queue> queue,
                            std::optional<print_watch::JobState> job) {
     const auto now = Clock::now();
-    if ((queue && connecting(*queue)) || job == print_watch::JobState::processing) {
+    if (print_watch::being_reached(queue, job)) {
         if (!receipt->reaching_since) receipt->reaching_since = now;
     } else {
         receipt->reaching_since.reset();
