@@ -81,11 +81,7 @@ Result<int> AppImpl::build_and_run() {
     // page has loaded (window_icon.hpp).
     install_actions();
 
-    g_signal_connect(gapp_.get(), "command-line",
-                     G_CALLBACK(+[](GApplication*, GApplicationCommandLine* cl, gpointer self) -> int {
-                         return static_cast<AppImpl*>(self)->on_command_line(cl);
-                     }),
-                     this);
+    connect<&AppImpl::on_command_line>(gapp_.get(), "command-line", self_.weak());
     const int status = g_application_run(gapp_.get(), argc_, argv_);
     // The engine's processes end with this one: what they were saving would stay half-written.
     downloads_.abandon_all();
@@ -139,25 +135,12 @@ void AppImpl::remove_leftover_downloads() {
 
 void AppImpl::install_actions() {
     GActionMap* map = G_ACTION_MAP(gapp_.get());
-    // Quitting closes the windows as their close buttons do: each page may ask first.
-    // The program ends with its last window.
     auto quit = GObjectPtr<GSimpleAction>::adopt(g_simple_action_new("quit", nullptr));
-    g_signal_connect(quit.get(), "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer self) {
-                         for (auto& w : static_cast<AppImpl*>(self)->windows_) {
-                             if (!w->closed()) w->request_close();
-                         }
-                     }),
-                     this);
+    connect<&AppImpl::quit>(quit.get(), "activate", self_.weak());
     g_action_map_add_action(map, G_ACTION(quit.get()));
 
     auto about = GObjectPtr<GSimpleAction>::adopt(g_simple_action_new("about", nullptr));
-    g_signal_connect(about.get(), "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer self) {
-                         auto* app = static_cast<AppImpl*>(self);
-                         GtkWindow* parent = nullptr;
-                         if (!app->windows_.empty()) parent = app->windows_.front()->gtk_window();
-                         show_about(parent, app->config_);
-                     }),
-                     this);
+    connect<&AppImpl::show_about_panel>(about.get(), "activate", self_.weak());
     g_action_map_add_action(map, G_ACTION(about.get()));
 }
 
@@ -195,14 +178,12 @@ void AppImpl::window_closed(WebWindow* w) {
     // Closed pop-ups are let go once their window's destruction is over.
     if (!sweep_pending_) {
         sweep_pending_ = true;
-        g_idle_add(
-            +[](gpointer self) -> gboolean {
-                auto* app = static_cast<AppImpl*>(self);
+        run_when_idle([self = self_.weak()] {
+            if (AppImpl* app = self.get()) {
                 app->sweep_pending_ = false;
                 std::erase_if(app->windows_, [](const auto& w) { return w->is_popup() && w->closed(); });
-                return G_SOURCE_REMOVE;
-            },
-            this);
+            }
+        });
     }
     g_application_release(gapp_.get());
 }
@@ -230,17 +211,7 @@ WebKitNetworkSession* AppImpl::network_session() {
         NetworkSession made = make_network_session(config_.identifier, data_dir());
         session_ = std::move(made.session);
         cookie_problem_ = std::move(made.cookie_problem);
-        // Files that pages hand over belong to the window whose page asked.
-        g_signal_connect(session_.get(), "download-started",
-                         G_CALLBACK(+[](WebKitNetworkSession*, WebKitDownload* download, gpointer self) {
-                             auto* app = static_cast<AppImpl*>(self);
-                             WebKitWebView* view = webkit_download_get_web_view(download);
-                             for (auto& w : app->windows_) {
-                                 if (view && w->web_view() == view) return w->on_download(download);
-                             }
-                             webkit_download_cancel(download);
-                         }),
-                         this);
+        connect<&AppImpl::on_download_started>(session_.get(), "download-started", self_.weak());
     }
     return session_.get();
 }
@@ -254,10 +225,7 @@ void AppImpl::set_up_web_context() {
     const char* const* available = webkit_web_context_get_spell_checking_languages(context);
     webkit_web_context_set_spell_checking_enabled(context, available && available[0]);
     // Each new page process learns the notification permissions again.
-    g_signal_connect_swapped(context, "initialize-notification-permissions", G_CALLBACK(+[](gpointer self) {
-                                 static_cast<AppImpl*>(self)->give_notification_permissions();
-                             }),
-                             this);
+    connect<&AppImpl::give_notification_permissions>(context, "initialize-notification-permissions", self_.weak());
 }
 
 void AppImpl::allow_notifications_for(const WebWindow& w) {
@@ -302,14 +270,32 @@ void AppImpl::compile_content_rules(const std::string& rules, std::function<void
 void AppImpl::release_memory_when_idle() {
     if (release_pending_) return;
     release_pending_ = true;
-    g_idle_add_full(
-        G_PRIORITY_LOW,
-        +[](gpointer self) -> gboolean {
-            static_cast<AppImpl*>(self)->release_pending_ = false;
+    run_when_idle(
+        [self = self_.weak()] {
+            if (AppImpl* app = self.get()) app->release_pending_ = false;
             platform::release_free_memory();
-            return G_SOURCE_REMOVE;
         },
-        this, nullptr);
+        G_PRIORITY_LOW);
+}
+
+void AppImpl::quit() {
+    for (auto& w : windows_) {
+        if (!w->closed()) w->request_close();
+    }
+}
+
+void AppImpl::show_about_panel() {
+    GtkWindow* parent = windows_.empty() ? nullptr : windows_.front()->gtk_window();
+    show_about(parent, config_);
+}
+
+void AppImpl::on_download_started(WebKitDownload* download) {
+    // Files that pages hand over belong to the window whose page asked.
+    WebKitWebView* view = webkit_download_get_web_view(download);
+    for (auto& w : windows_) {
+        if (view && w->web_view() == view) return w->on_download(download);
+    }
+    webkit_download_cancel(download);
 }
 
 void AppImpl::route_call(Call& call) {

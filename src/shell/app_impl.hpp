@@ -12,6 +12,7 @@
 
 #include "core/rendering_rule.hpp"
 #include "core/shell_origins.hpp"
+#include "shell/callbacks.hpp"
 #include "shell/components.hpp"
 #include "shell/download_file.hpp"
 #include "shell/gobject_ptr.hpp"
@@ -62,6 +63,11 @@ private:
     void tell_unkept_login();
     void set_up_web_context();
     void give_notification_permissions();
+    // Quitting closes the windows as their close buttons do: each page may ask first.
+    // The program ends with its last window.
+    void quit();
+    void show_about_panel();
+    void on_download_started(WebKitDownload* download);
 
     const config::BuildConfig& config_;
     std::vector<std::unique_ptr<Component>> components_;
@@ -85,6 +91,7 @@ private:
     unsigned popups_made_ = 0;
     bool sweep_pending_ = false;
     rendering::Path rendering_path_ = rendering::Path::hardware;
+    SelfRef<AppImpl> self_{this};
 };
 
 }  // namespace qv::shell

@@ -154,17 +154,16 @@ Bridge::Bridge(const permissions::PermissionTable& permissions, std::function<vo
 
 void Bridge::install(WebKitUserContentManager* ucm) {
     webkit_user_content_manager_register_script_message_handler_with_reply(ucm, bridge_handler, bridge_world);
-    g_signal_connect(ucm, (std::string("script-message-with-reply-received::") + bridge_handler).c_str(),
-                     G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
-                                    gpointer self) -> gboolean {
-                         RelayMessage read = read_relay_message(message);
-                         static_cast<Bridge*>(self)->on_call(read.text, std::move(read.lifted), reply,
-                                                             jsc_value_get_context(message));
-                         return TRUE;
-                     }),
-                     this);
+    connect<&Bridge::on_message>(ucm, (std::string("script-message-with-reply-received::") + bridge_handler).c_str(),
+                                 self_.weak());
     add_document_start_script(ucm, config::script_bridge_relay(), bridge_world);
     add_document_start_script(ucm, config::script_bridge_page());
+}
+
+bool Bridge::on_message(JSCValue* message, WebKitScriptMessageReply* reply) {
+    RelayMessage read = read_relay_message(message);
+    on_call(read.text, std::move(read.lifted), reply, jsc_value_get_context(message));
+    return true;
 }
 
 void Bridge::on_call(std::string_view message, std::vector<std::string> lifted, WebKitScriptMessageReply* reply,

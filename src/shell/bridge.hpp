@@ -15,6 +15,7 @@
 
 #include "core/bridge_request.hpp"
 #include "core/permissions.hpp"
+#include "shell/callbacks.hpp"
 #include "shell/shell.hpp"
 
 namespace qv::shell {
@@ -55,6 +56,7 @@ public:
     void next_document() { generation_->advance(); }
 
 private:
+    bool on_message(JSCValue* message, WebKitScriptMessageReply* reply);
     void on_call(std::string_view message, std::vector<std::string> lifted, WebKitScriptMessageReply* reply,
                  JSCContext* context);
 
@@ -66,6 +68,7 @@ private:
     // Shared with the answers still pending, which may outlive the window.
     std::shared_ptr<DocumentGeneration> generation_;
     bridge::RequestReader reader_;  // used on the user-interface thread only
+    SelfRef<Bridge> self_{this};
 };
 
 // Adds a script run at document start in the top-level document, in `world` when given.

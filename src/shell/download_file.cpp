@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/download_name.hpp"
+#include "shell/callbacks.hpp"
 #include "shell/file_descriptor.hpp"
 #include "shell/gobject_ptr.hpp"
 
@@ -27,73 +28,89 @@ constexpr gint64 abandon_wait_us = 3 * G_USEC_PER_SEC;
 
 }  // namespace
 
-struct DownloadTask {
-    Downloads* owner;
-    GObjectPtr<WebKitDownload> download;
-    std::filesystem::path folder;
-    DownloadDone done;
-    std::string name;               // the cleaned name the final file takes
-    std::filesystem::path partial;  // where the engine writes, once decided
-    bool failed = false;
-
-    void finish(Result<std::filesystem::path> outcome) {
-        if (done) done(std::move(outcome));
-        done = nullptr;
+class DownloadTask {
+public:
+    DownloadTask(Downloads& owner, WebKitDownload* download, std::filesystem::path folder, DownloadDone done)
+        : owner_(owner),
+          download_(GObjectPtr<WebKitDownload>::share(download)),
+          folder_(std::move(folder)),
+          done_(std::move(done)) {
+        handlers_[0] = connect<&DownloadTask::on_decide_destination>(download, "decide-destination", self_.weak());
+        handlers_[1] = connect<&DownloadTask::on_failed>(download, "failed", self_.weak());
+        handlers_[2] = connect<&DownloadTask::on_finished>(download, "finished", self_.weak());
+    }
+    DownloadTask(const DownloadTask&) = delete;
+    DownloadTask& operator=(const DownloadTask&) = delete;
+    ~DownloadTask() {
+        for (gulong handler : handlers_) g_signal_handler_disconnect(download_.get(), handler);
     }
 
+    WebKitDownload* download() const { return download_.get(); }
+    // Nobody waits for the file any more (the program is ending).
+    void abandon() { done_ = nullptr; }
     void forget_partial() {
-        if (partial.empty()) return;
-        ::unlink(partial.c_str());
-        ::unlink((partial.string() + std::string(engine_suffix)).c_str());
-        partial.clear();
+        if (partial_.empty()) return;
+        ::unlink(partial_.c_str());
+        ::unlink((partial_.string() + std::string(engine_suffix)).c_str());
+        partial_.clear();
     }
 
-    void disconnect() { g_signal_handlers_disconnect_by_data(download.get(), this); }
+private:
+    void finish(Result<std::filesystem::path> outcome) {
+        if (auto done = std::exchange(done_, nullptr)) done(std::move(outcome));
+    }
+
+    bool on_decide_destination(const char* suggested) {
+        name_ = downloads::clean_file_name(suggested ? suggested : "");
+        std::error_code ignored;
+        std::filesystem::create_directories(folder_, ignored);
+        auto partial = reserve_partial(folder_, name_);
+        if (!partial) {
+            failed_ = true;
+            finish(Error{partial.error()});
+            webkit_download_cancel(download_.get());
+            return true;
+        }
+        partial_ = std::move(partial).value();
+        // The empty file is ours: the engine may write over it.
+        webkit_download_set_allow_overwrite(download_.get(), TRUE);
+        webkit_download_set_destination(download_.get(), partial_.c_str());
+        return true;
+    }
+
+    void on_failed(GError* error) {
+        failed_ = true;
+        forget_partial();
+        // A download cancelled before it had a file was refused, not lost.
+        if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER) && name_.empty()) {
+            done_ = nullptr;
+            return;
+        }
+        finish(Error{error ? error->message : "falha desconhecida"});
+    }
+
+    void on_finished() {
+        if (!failed_) {
+            auto saved = settle_download(partial_, folder_, name_);
+            if (!saved) forget_partial();
+            finish(std::move(saved));
+        }
+        // The engine says nothing more about this download.
+        owner_.forget(this);
+    }
+
+    Downloads& owner_;
+    GObjectPtr<WebKitDownload> download_;
+    std::filesystem::path folder_;
+    DownloadDone done_;
+    std::string name_;               // the cleaned name the final file takes
+    std::filesystem::path partial_;  // where the engine writes, once decided
+    bool failed_ = false;
+    gulong handlers_[3] = {0, 0, 0};
+    SelfRef<DownloadTask> self_{this};
 };
 
 namespace {
-
-gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer data) {
-    auto* task = static_cast<DownloadTask*>(data);
-    task->name = downloads::clean_file_name(suggested ? suggested : "");
-    std::error_code ignored;
-    std::filesystem::create_directories(task->folder, ignored);
-    auto partial = reserve_partial(task->folder, task->name);
-    if (!partial) {
-        task->failed = true;
-        task->finish(Error{partial.error()});
-        webkit_download_cancel(download);
-        return TRUE;
-    }
-    task->partial = std::move(partial).value();
-    // The empty file is ours: the engine may write over it.
-    webkit_download_set_allow_overwrite(download, TRUE);
-    webkit_download_set_destination(download, task->partial.c_str());
-    return TRUE;
-}
-
-void on_failed(WebKitDownload*, GError* error, gpointer data) {
-    auto* task = static_cast<DownloadTask*>(data);
-    task->failed = true;
-    task->forget_partial();
-    // A download cancelled before it had a file was refused, not lost.
-    if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER) && task->name.empty()) {
-        task->done = nullptr;
-        return;
-    }
-    task->finish(Error{error ? error->message : "falha desconhecida"});
-}
-
-void on_finished(WebKitDownload*, gpointer data) {
-    auto* task = static_cast<DownloadTask*>(data);
-    if (!task->failed) {
-        auto saved = settle_download(task->partial, task->folder, task->name);
-        if (!saved) task->forget_partial();
-        task->finish(std::move(saved));
-    }
-    // The engine says nothing more about this download.
-    task->owner->forget(task);
-}
 
 bool is_leftover_name(std::string_view file_name) {
     if (file_name.size() > engine_suffix.size() &&
@@ -160,16 +177,10 @@ Downloads::Downloads() = default;
 Downloads::~Downloads() { abandon_all(); }
 
 void Downloads::save(WebKitDownload* download, std::filesystem::path folder, DownloadDone done) {
-    auto task = std::make_unique<DownloadTask>(
-        DownloadTask{this, GObjectPtr<WebKitDownload>::share(download), std::move(folder), std::move(done), {}, {}});
-    g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), task.get());
-    g_signal_connect(download, "failed", G_CALLBACK(on_failed), task.get());
-    g_signal_connect(download, "finished", G_CALLBACK(on_finished), task.get());
-    tasks_.push_back(std::move(task));
+    tasks_.push_back(std::make_unique<DownloadTask>(*this, download, std::move(folder), std::move(done)));
 }
 
 void Downloads::forget(DownloadTask* task) {
-    task->disconnect();
     std::erase_if(tasks_, [task](const auto& t) { return t.get() == task; });
 }
 
@@ -178,8 +189,8 @@ void Downloads::abandon_all() {
     // A cancel may be answered at once, which takes the task off the list.
     std::vector<GObjectPtr<WebKitDownload>> running;
     for (auto& task : tasks_) {
-        task->done = nullptr;
-        running.push_back(task->download);
+        task->abandon();
+        running.push_back(GObjectPtr<WebKitDownload>::share(task->download()));
     }
     for (auto& download : running) webkit_download_cancel(download.get());
     // The engine answers a cancel with "failed" then "finished" once its network process
@@ -189,10 +200,7 @@ void Downloads::abandon_all() {
     while (!tasks_.empty() && g_get_monotonic_time() < deadline) {
         if (!g_main_context_iteration(context, FALSE)) g_usleep(10000);
     }
-    for (auto& task : tasks_) {
-        task->disconnect();
-        task->forget_partial();
-    }
+    for (auto& task : tasks_) task->forget_partial();
     tasks_.clear();
 }
 

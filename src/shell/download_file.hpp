@@ -18,7 +18,7 @@ namespace qv::shell {
 // Nothing is called for a download that was cancelled before it had a file.
 using DownloadDone = std::function<void(Result<std::filesystem::path>)>;
 
-struct DownloadTask;
+class DownloadTask;
 
 // The files being saved. When the program ends in the middle of one (Quit with an
 // export running), the half-written file goes with it: the engine's own processes

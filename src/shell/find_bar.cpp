@@ -7,14 +7,11 @@ namespace {
 
 constexpr guint32 find_options = WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND;
 
-FindBar* bar_of(gpointer data) { return static_cast<FindBar*>(data); }
-
-GtkWidget* icon_button(const char* icon, const char* tooltip, GCallback clicked, gpointer data) {
+GtkWidget* icon_button(const char* icon, const char* tooltip) {
     GtkWidget* button = gtk_button_new_from_icon_name(icon);
     gtk_widget_add_css_class(button, "flat");
     gtk_widget_set_tooltip_text(button, tooltip);
     gtk_widget_set_focus_on_click(button, FALSE);
-    g_signal_connect_swapped(button, "clicked", clicked, data);
     return button;
 }
 
@@ -39,58 +36,33 @@ FindBar::FindBar(GtkOverlay* overlay, WebKitWebView* view)
     gtk_label_set_width_chars(GTK_LABEL(position_label_), 9);
     gtk_box_append(GTK_BOX(box), entry_);
     gtk_box_append(GTK_BOX(box), position_label_);
-    gtk_box_append(GTK_BOX(box), icon_button("go-up-symbolic", "Anterior", G_CALLBACK(+[](gpointer self) {
-                                                 bar_of(self)->previous();
-                                             }),
-                                             this));
-    gtk_box_append(GTK_BOX(box), icon_button("go-down-symbolic", "Proximo", G_CALLBACK(+[](gpointer self) {
-                                                 bar_of(self)->next();
-                                             }),
-                                             this));
-    gtk_box_append(GTK_BOX(box), icon_button("window-close-symbolic", "Fechar", G_CALLBACK(+[](gpointer self) {
-                                                 bar_of(self)->close();
-                                             }),
-                                             this));
+    GtkWidget* up = icon_button("go-up-symbolic", "Anterior");
+    GtkWidget* down = icon_button("go-down-symbolic", "Proximo");
+    GtkWidget* shut = icon_button("window-close-symbolic", "Fechar");
+    connect<&FindBar::previous>(up, "clicked", self_.weak());
+    connect<&FindBar::next>(down, "clicked", self_.weak());
+    connect<&FindBar::close>(shut, "clicked", self_.weak());
+    for (GtkWidget* button : {up, down, shut}) gtk_box_append(GTK_BOX(box), button);
     gtk_revealer_set_child(GTK_REVEALER(revealer_), box);
     gtk_overlay_add_overlay(overlay, revealer_);
     // Hidden, it must not take the page's clicks.
     gtk_widget_set_can_target(revealer_, FALSE);
     gtk_widget_set_visible(revealer_, FALSE);
 
-    g_signal_connect_swapped(entry_, "search-changed", G_CALLBACK(+[](gpointer self) { bar_of(self)->search(); }),
-                             this);
+    connect<&FindBar::search>(entry_, "search-changed", self_.weak());
     // Enter and Ctrl+G go on; Ctrl+Shift+G goes back; Esc closes.
-    g_signal_connect_swapped(entry_, "activate", G_CALLBACK(+[](gpointer self) { bar_of(self)->next(); }), this);
-    g_signal_connect_swapped(entry_, "next-match", G_CALLBACK(+[](gpointer self) { bar_of(self)->next(); }), this);
-    g_signal_connect_swapped(entry_, "previous-match", G_CALLBACK(+[](gpointer self) { bar_of(self)->previous(); }),
-                             this);
-    g_signal_connect_swapped(entry_, "stop-search", G_CALLBACK(+[](gpointer self) { bar_of(self)->close(); }), this);
-    // Shift+Enter goes back, as in a browser's find bar.
+    connect<&FindBar::next>(entry_, "activate", self_.weak());
+    connect<&FindBar::next>(entry_, "next-match", self_.weak());
+    connect<&FindBar::previous>(entry_, "previous-match", self_.weak());
+    connect<&FindBar::close>(entry_, "stop-search", self_.weak());
     GtkEventController* keys = gtk_event_controller_key_new();
     gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
-    g_signal_connect(keys, "key-pressed",
-                     G_CALLBACK(+[](GtkEventControllerKey*, guint key, guint, GdkModifierType state,
-                                    gpointer self) -> gboolean {
-                         if ((key != GDK_KEY_Return && key != GDK_KEY_KP_Enter) || !(state & GDK_SHIFT_MASK))
-                             return FALSE;
-                         bar_of(self)->previous();
-                         return TRUE;
-                     }),
-                     this);
+    connect<&FindBar::on_key>(keys, "key-pressed", self_.weak());
     gtk_widget_add_controller(entry_, keys);
 
     // The engine's word on the text searched for: how many matches, or none.
-    handlers_[0] = g_signal_connect(finder_.get(), "counted-matches",
-                                    G_CALLBACK(+[](WebKitFindController*, guint count, gpointer self) {
-                                        bar_of(self)->position_.found(count);
-                                        bar_of(self)->show_position();
-                                    }),
-                                    this);
-    handlers_[1] = g_signal_connect(finder_.get(), "failed-to-find-text", G_CALLBACK(+[](WebKitFindController*, gpointer self) {
-                                        bar_of(self)->position_.found(0);
-                                        bar_of(self)->show_position();
-                                    }),
-                                    this);
+    handlers_[0] = connect<&FindBar::on_counted>(finder_.get(), "counted-matches", self_.weak());
+    handlers_[1] = connect<&FindBar::on_not_found>(finder_.get(), "failed-to-find-text", self_.weak());
 }
 
 FindBar::~FindBar() {
@@ -117,19 +89,20 @@ void FindBar::close() {
     gtk_widget_grab_focus(GTK_WIDGET(view_));
 }
 
-void FindBar::next() {
-    if (!gtk_revealer_get_reveal_child(GTK_REVEALER(revealer_))) return open();
-    if (gtk_editable_get_text(GTK_EDITABLE(entry_))[0] == '\0') return;
-    webkit_find_controller_search_next(finder_.get());
-    position_.next();
-    show_position();
-}
+void FindBar::next() { step(true); }
 
-void FindBar::previous() {
+void FindBar::previous() { step(false); }
+
+void FindBar::step(bool forward) {
     if (!gtk_revealer_get_reveal_child(GTK_REVEALER(revealer_))) return open();
     if (gtk_editable_get_text(GTK_EDITABLE(entry_))[0] == '\0') return;
-    webkit_find_controller_search_previous(finder_.get());
-    position_.previous();
+    if (forward) {
+        webkit_find_controller_search_next(finder_.get());
+        position_.next();
+    } else {
+        webkit_find_controller_search_previous(finder_.get());
+        position_.previous();
+    }
     show_position();
 }
 
@@ -144,6 +117,20 @@ void FindBar::search() {
     webkit_find_controller_count_matches(finder_.get(), text, find_options, G_MAXUINT);
     webkit_find_controller_search(finder_.get(), text, find_options, G_MAXUINT);
 }
+
+bool FindBar::on_key(guint key, guint, GdkModifierType state) {
+    // Shift+Enter goes back, as in a browser's find bar.
+    if ((key != GDK_KEY_Return && key != GDK_KEY_KP_Enter) || !(state & GDK_SHIFT_MASK)) return false;
+    previous();
+    return true;
+}
+
+void FindBar::on_counted(guint count) {
+    position_.found(count);
+    show_position();
+}
+
+void FindBar::on_not_found() { on_counted(0); }
 
 void FindBar::show_position() { gtk_label_set_text(GTK_LABEL(position_label_), position_.text().c_str()); }
 

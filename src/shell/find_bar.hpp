@@ -7,6 +7,7 @@
 #include <webkit/webkit.h>
 
 #include "core/find_position.hpp"
+#include "shell/callbacks.hpp"
 #include "shell/gobject_ptr.hpp"
 
 namespace qv::shell {
@@ -28,6 +29,10 @@ public:
 
 private:
     void search();
+    void step(bool forward);
+    bool on_key(guint key, guint code, GdkModifierType state);
+    void on_counted(guint count);
+    void on_not_found();
     void show_position();
 
     WebKitWebView* view_;            // the window's, which outlives the bar's use
@@ -37,6 +42,7 @@ private:
     GtkWidget* position_label_ = nullptr;
     find::Position position_;
     gulong handlers_[2] = {0, 0};
+    SelfRef<FindBar> self_{this};
 };
 
 }  // namespace qv::shell

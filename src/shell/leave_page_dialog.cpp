@@ -1,29 +1,40 @@
 #include "shell/leave_page_dialog.hpp"
 
+#include "shell/callbacks.hpp"
+
 #include <memory>
 #include <utility>
 
 namespace qv::shell {
 namespace {
 
-struct Question {
-    GtkWindow* dialog;
-    std::function<void(bool)> answer;
+// The question's answer, given once: the first answer counts, and closing the dialog
+// without one (Escape, its close button) is staying, where nothing is lost.
+class Question {
+public:
+    Question(GtkWindow* dialog, std::function<void(bool)> answer) : dialog_(dialog), answer_(std::move(answer)) {}
 
-    // The first answer counts; the dialog then goes.
     void give(bool leave) {
-        if (auto a = std::exchange(answer, nullptr)) a(leave);
-        gtk_window_destroy(dialog);
+        if (auto a = std::exchange(answer_, nullptr)) a(leave);
+        gtk_window_destroy(dialog_);
     }
+    void on_destroyed() {
+        if (auto a = std::exchange(answer_, nullptr)) a(false);
+        delete this;
+    }
+    WeakRef<Question> weak() const { return self_.weak(); }
+
+private:
+    GtkWindow* dialog_;
+    std::function<void(bool)> answer_;
+    SelfRef<Question> self_{this};
 };
 
-GtkWidget* button(Question* question, const char* label, bool leave) {
+GtkWidget* button(Question& question, const char* label, bool leave) {
     GtkWidget* b = gtk_button_new_with_label(label);
-    g_object_set_data(G_OBJECT(b), "leave", GINT_TO_POINTER(leave ? 1 : 0));
-    g_signal_connect(b, "clicked", G_CALLBACK(+[](GtkButton* b, gpointer q) {
-                         static_cast<Question*>(q)->give(g_object_get_data(G_OBJECT(b), "leave") != nullptr);
-                     }),
-                     question);
+    connect(b, "clicked", [q = question.weak(), leave] {
+        if (Question* question = q.get()) question->give(leave);
+    });
     return b;
 }
 
@@ -36,13 +47,9 @@ void ask_to_leave_page(GtkWindow* parent, std::function<void(bool leave)> answer
     gtk_window_set_transient_for(dialog, parent);
     gtk_window_set_destroy_with_parent(dialog, TRUE);
     gtk_window_set_resizable(dialog, FALSE);
-    auto* question = new Question{dialog, std::move(answer)};
-    // Closing the dialog (Escape, its close button) is staying: nothing is lost.
-    g_object_set_data_full(G_OBJECT(dialog), "question", question, [](gpointer q) {
-        auto* question = static_cast<Question*>(q);
-        if (auto a = std::exchange(question->answer, nullptr)) a(false);
-        delete question;
-    });
+    // Lives as long as the dialog.
+    auto* question = new Question(dialog, std::move(answer));
+    connect<&Question::on_destroyed>(dialog, "destroy", question->weak());
 
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 18);
     gtk_widget_set_margin_top(box, 24);
@@ -55,8 +62,8 @@ void ask_to_leave_page(GtkWindow* parent, std::function<void(bool leave)> answer
     gtk_box_append(GTK_BOX(box), text);
     GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
     gtk_widget_set_halign(buttons, GTK_ALIGN_END);
-    GtkWidget* stay = button(question, "Ficar", false);
-    GtkWidget* leave = button(question, "Sair", true);
+    GtkWidget* stay = button(*question, "Ficar", false);
+    GtkWidget* leave = button(*question, "Sair", true);
     gtk_widget_add_css_class(leave, "destructive-action");
     gtk_box_append(GTK_BOX(buttons), stay);
     gtk_box_append(GTK_BOX(buttons), leave);

@@ -5,9 +5,11 @@
 namespace qv::shell {
 namespace {
 
-void run_action(GtkButton* button, gpointer) {
-    auto* action = static_cast<std::function<void()>*>(g_object_get_data(G_OBJECT(button), "action"));
-    if (action && *action) (*action)();
+// Hidden, it must not take the page's clicks, nor be read out by a screen reader (a
+// concealed child is still "visible" to it): once slid away it is hidden whole.
+void on_child_revealed(GtkRevealer* revealer, GParamSpec*) {
+    if (!gtk_revealer_get_reveal_child(revealer) && !gtk_revealer_get_child_revealed(revealer))
+        gtk_widget_set_visible(GTK_WIDGET(revealer), FALSE);
 }
 
 }  // namespace
@@ -23,15 +25,9 @@ Notice::Notice(GtkOverlay* overlay) {
     gtk_widget_add_css_class(box_, "osd");
     gtk_revealer_set_child(GTK_REVEALER(revealer_), box_);
     gtk_overlay_add_overlay(overlay, revealer_);
-    // Hidden, it must not take the page's clicks, nor be read out by a screen reader
-    // (a concealed child is still "visible" to it): once slid away it is hidden whole.
     gtk_widget_set_can_target(revealer_, FALSE);
     gtk_widget_set_visible(revealer_, FALSE);
-    g_signal_connect(revealer_, "notify::child-revealed", G_CALLBACK(+[](GtkRevealer* revealer, GParamSpec*, gpointer) {
-                         if (!gtk_revealer_get_reveal_child(revealer) && !gtk_revealer_get_child_revealed(revealer))
-                             gtk_widget_set_visible(GTK_WIDGET(revealer), FALSE);
-                     }),
-                     nullptr);
+    connect<&on_child_revealed>(revealer_, "notify::child-revealed");
 }
 
 Notice::~Notice() { stop_timer(); }
@@ -56,24 +52,21 @@ void Notice::show(const std::string& key, const std::string& message, std::vecto
     gtk_box_append(GTK_BOX(box_), label);
     for (auto& action : actions) {
         GtkWidget* button = gtk_button_new_with_label(action.label.c_str());
-        auto* run = new std::function<void()>([this, run = std::move(action.run)] {
+        connect(button, "clicked", [self = self_.weak(), run = std::move(action.run)] {
             // Hidden first: what the button does may show a notice of its own.
-            hide();
+            if (Notice* notice = self.get()) notice->hide();
             if (run) {
                 const auto task = run;  // a new notice replaces this button and what it holds
                 task();
             }
         });
-        g_object_set_data_full(G_OBJECT(button), "action", run,
-                               [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
-        g_signal_connect(button, "clicked", G_CALLBACK(run_action), nullptr);
         gtk_box_append(GTK_BOX(box_), button);
     }
     GtkWidget* close = gtk_button_new_from_icon_name("window-close-symbolic");
     gtk_widget_add_css_class(close, "flat");
     gtk_widget_set_tooltip_text(close, "Fechar");
     gtk_accessible_update_property(GTK_ACCESSIBLE(close), GTK_ACCESSIBLE_PROPERTY_LABEL, "Fechar", -1);
-    g_signal_connect_swapped(close, "clicked", G_CALLBACK(+[](Notice* self) { self->hide(); }), this);
+    connect<&Notice::hide>(close, "clicked", self_.weak());
     gtk_box_append(GTK_BOX(box_), close);
 
     gtk_widget_set_can_target(revealer_, TRUE);
@@ -81,18 +74,15 @@ void Notice::show(const std::string& key, const std::string& message, std::vecto
     gtk_revealer_set_reveal_child(GTK_REVEALER(revealer_), TRUE);
     stop_timer();
     if (!visible) return;
-    timer_ = g_timeout_add_seconds(
-        static_cast<guint>(visible->count()),
-        +[](gpointer self) -> gboolean {
-            auto* notice = static_cast<Notice*>(self);
+    timer_ = start_timer(*visible, [self = self_.weak()] {
+        if (Notice* notice = self.get()) {
             notice->timer_ = 0;
             notice->hide();
-            return G_SOURCE_REMOVE;
-        },
-        this);
+        }
+    });
 }
 
-void Notice::hide(const std::string& key) {
+void Notice::hide_for(const std::string& key) {
     if (key == key_) hide();
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/callbacks.hpp"
 #include "shell/shell.hpp"
 
 namespace qv::shell {
@@ -27,7 +28,7 @@ public:
               std::optional<std::chrono::seconds> visible);
     void hide();
     // Hides the notice if it is still the one shown for `key`.
-    void hide(const std::string& key);
+    void hide_for(const std::string& key);
 
 private:
     void stop_timer();
@@ -36,6 +37,7 @@ private:
     GtkWidget* box_ = nullptr;
     guint timer_ = 0;
     std::string key_;
+    SelfRef<Notice> self_{this};
 };
 
 }  // namespace qv::shell

@@ -27,7 +27,7 @@ namespace {
 
 // How long a page may take to answer whether it may close (a page whose process hangs
 // answers never): after that the window closes anyway.
-constexpr guint close_answer_seconds = 5;
+constexpr std::chrono::seconds close_answer_time{5};
 
 }  // namespace
 
@@ -37,13 +37,10 @@ WebWindow::WebWindow(WindowHost& app, WindowOptions options)
       sources_(options_.page_source ? options_.page_source : [](const Url&) { return trust::Source::foreign_page; }),
       bridge_(
           app.config().permissions, [&app](Call& call) { app.route_call(call); }, options_.label, committed_uri_,
-          view_),
-      alive_(std::make_shared<Alive>()) {
-    alive_->window = this;
-}
+          view_) {}
 
 WebWindow::~WebWindow() {
-    alive_->window = nullptr;
+    self_.clear();
     close();
 }
 
@@ -107,11 +104,9 @@ Status WebWindow::build() {
     if (options_.top_level_block_rules.empty()) {
         rules_ = Rules::ready;
     } else {
-        std::weak_ptr<Alive> alive = alive_;
-        app_.compile_content_rules(options_.top_level_block_rules, [alive](WebKitUserContentFilter* filter) {
-            auto a = alive.lock();
-            if (!a || !a->window) return;
-            WebWindow* w = a->window;
+        app_.compile_content_rules(options_.top_level_block_rules, [self = self_.weak()](WebKitUserContentFilter* filter) {
+            WebWindow* w = self.get();
+            if (!w) return;
             if (filter) {
                 webkit_user_content_manager_add_filter(webkit_web_view_get_user_content_manager(w->view_), filter);
                 w->rules_ = Rules::ready;
@@ -128,25 +123,11 @@ Status WebWindow::build() {
     build_chrome(GTK_WIDGET(view_));
     set_icon_after_first_load(window_, view_, std::string(config.identifier));
 
-    g_signal_connect(window_, "destroy",
-                     G_CALLBACK(+[](GtkWidget*, gpointer self) { static_cast<WebWindow*>(self)->on_destroyed(); }),
-                     this);
-    // The close button asks the page first, as quitting does.
-    g_signal_connect(window_, "close-request", G_CALLBACK(+[](GtkWindow*, gpointer self) -> gboolean {
-                         static_cast<WebWindow*>(self)->request_close();
-                         return TRUE;
-                     }),
-                     this);
+    connect<&WebWindow::on_destroyed>(window_, "destroy", self_.weak());
+    connect<&WebWindow::on_close_request>(window_, "close-request", self_.weak());
 
     if (popup_) {
-        // The engine loads what the page opened it for; the window shows once the page
-        // is ready and its opener agreed.
-        g_signal_connect(view_, "ready-to-show", G_CALLBACK(+[](WebKitWebView*, gpointer self) {
-                             auto* w = static_cast<WebWindow*>(self);
-                             w->ready_to_show_ = true;
-                             if (!w->awaiting_opener_) w->show_popup();
-                         }),
-                         this);
+        connect<&WebWindow::on_ready_to_show>(view_, "ready-to-show", self_.weak());
         return ok_status();
     }
 
@@ -156,117 +137,80 @@ Status WebWindow::build() {
     // The first load starts once the setup step is over, so that a navigation asked
     // for meanwhile (a start-up link) replaces the start address instead of racing it.
     pending_start_ = start;
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT,
-        +[](gpointer alive) -> gboolean {
-            WebWindow* w = (*static_cast<std::shared_ptr<Alive>*>(alive))->window;
-            if (!w) return G_SOURCE_REMOVE;
+    run_when_idle(
+        [self = self_.weak()] {
+            WebWindow* w = self.get();
+            if (!w) return;
             if (w->pending_start_) w->load(*std::exchange(w->pending_start_, std::nullopt));
             // Shown once the load is under way: WebKit starts its processes while GTK
             // realises the window, instead of after it.
             gtk_window_present(w->window_);
-            return G_SOURCE_REMOVE;
         },
-        new std::shared_ptr<Alive>(alive_), [](gpointer p) { delete static_cast<std::shared_ptr<Alive>*>(p); });
+        G_PRIORITY_DEFAULT);
     return ok_status();
 }
 
+bool WebWindow::on_close_request() {
+    // The close button asks the page first, as quitting does.
+    request_close();
+    return true;
+}
+
+void WebWindow::on_ready_to_show() {
+    // The engine loads what the page opened the pop-up for; the window shows once the
+    // page is ready and its opener agreed.
+    ready_to_show_ = true;
+    if (!awaiting_opener_) show_popup();
+}
+
+namespace {
+
+bool on_context_menu(WebKitWebView*, WebKitContextMenu* menu, WebKitHitTestResult*) {
+    fit_context_menu(menu);
+    return false;
+}
+
+}  // namespace
+
 void WebWindow::connect_view_signals() {
-    g_signal_connect(view_, "decide-policy",
-                     G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* d, WebKitPolicyDecisionType type,
-                                    gpointer self) -> gboolean {
-                         auto* w = static_cast<WebWindow*>(self);
-                         if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
-                             return w->on_response(WEBKIT_RESPONSE_POLICY_DECISION(d));
-                         WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-                             WEBKIT_NAVIGATION_POLICY_DECISION(d));
-                         w->judge(action,
-                                  type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ? trust::Kind::new_window
-                                                                                        : trust::Kind::navigation,
-                                  GObjectPtr<WebKitPolicyDecision>::share(d));
-                         return TRUE;
-                     }),
-                     this);
+    const auto self = self_.weak();
+    connect<&WebWindow::on_decide_policy>(view_, "decide-policy", self);
     // New windows: those of a link the window let through, and script-opened ones
     // (window.open), which come here without a policy decision.
-    g_signal_connect(view_, "create",
-                     G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action, gpointer self) -> GtkWidget* {
-                         return static_cast<WebWindow*>(self)->on_create(action);
-                     }),
-                     this);
-    g_signal_connect(view_, "permission-request",
-                     G_CALLBACK(+[](WebKitWebView*, WebKitPermissionRequest* request, gpointer self) -> gboolean {
-                         static_cast<WebWindow*>(self)->on_permission(request);
-                         return TRUE;
-                     }),
-                     this);
-    // What a page's permission query says matches what a request would get.
-    g_signal_connect(view_, "query-permission-state",
-                     G_CALLBACK(+[](WebKitWebView*, WebKitPermissionStateQuery* query, gpointer self) -> gboolean {
-                         const bool granted = static_cast<WebWindow*>(self)->permission_granted(query);
-                         webkit_permission_state_query_finish(
-                             query, granted ? WEBKIT_PERMISSION_STATE_GRANTED : WEBKIT_PERMISSION_STATE_DENIED);
-                         return TRUE;
-                     }),
-                     this);
-    g_signal_connect(
-        view_, "context-menu",
-        G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu* menu, WebKitHitTestResult*, gpointer) -> gboolean {
-            fit_context_menu(menu);
-            return FALSE;
-        }),
-        nullptr);
-    // A click on one of the page's notifications brings its window forward.
-    g_signal_connect(view_, "show-notification",
-                     G_CALLBACK(+[](WebKitWebView*, WebKitNotification* notification, gpointer self) -> gboolean {
-                         std::weak_ptr<Alive> alive = static_cast<WebWindow*>(self)->alive_;
-                         g_signal_connect_data(
-                             notification, "clicked", G_CALLBACK(+[](WebKitNotification*, gpointer data) {
-                                 auto a = static_cast<std::weak_ptr<Alive>*>(data)->lock();
-                                 if (a && a->window) a->window->focus();
-                             }),
-                             new std::weak_ptr<Alive>(std::move(alive)),
-                             [](gpointer data, GClosure*) { delete static_cast<std::weak_ptr<Alive>*>(data); },
-                             GConnectFlags{});
-                         return FALSE;
-                     }),
-                     this);
-    g_signal_connect(view_, "script-dialog",
-                     G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog* dialog, gpointer self) -> gboolean {
-                         return static_cast<WebWindow*>(self)->on_script_dialog(dialog);
-                     }),
-                     this);
+    connect<&WebWindow::on_create>(view_, "create", self);
+    connect<&WebWindow::on_permission>(view_, "permission-request", self);
+    connect<&WebWindow::on_permission_query>(view_, "query-permission-state", self);
+    connect<&on_context_menu>(view_, "context-menu");
+    connect<&WebWindow::on_show_notification>(view_, "show-notification", self);
+    connect<&WebWindow::on_script_dialog>(view_, "script-dialog", self);
     // The page agreed to close (or had nothing to ask).
-    g_signal_connect(view_, "close",
-                     G_CALLBACK(+[](WebKitWebView*, gpointer self) { static_cast<WebWindow*>(self)->close(); }), this);
-    g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer self) {
-                         static_cast<WebWindow*>(self)->on_load_changed(e);
-                     }),
-                     this);
-    g_signal_connect(
-        view_, "load-failed",
-        G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) -> gboolean {
-            return static_cast<WebWindow*>(self)->on_load_failed(uri, error);
-        }),
-        this);
-    // The session never accepts a certificate it cannot verify; this only says so.
-    g_signal_connect(
-        view_, "load-failed-with-tls-errors",
-        G_CALLBACK(+[](WebKitWebView*, gchar* uri, GTlsCertificate*, GTlsCertificateFlags, gpointer self) -> gboolean {
-            static_cast<WebWindow*>(self)->show_failure(load_failure::Reason::certificate, uri ? uri : "");
-            return TRUE;
-        }),
-        this);
-    g_signal_connect(view_, "web-process-terminated",
-                     G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
-                         static_cast<WebWindow*>(self)->on_web_process_terminated(reason);
-                     }),
-                     this);
+    connect<&WebWindow::close>(view_, "close", self);
+    connect<&WebWindow::on_load_changed>(view_, "load-changed", self);
+    connect<&WebWindow::on_load_failed>(view_, "load-failed", self);
+    connect<&WebWindow::on_certificate_failed>(view_, "load-failed-with-tls-errors", self);
+    connect<&WebWindow::on_web_process_terminated>(view_, "web-process-terminated", self);
+}
+
+bool WebWindow::on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return on_response(WEBKIT_RESPONSE_POLICY_DECISION(decision));
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    judge(action, type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ? trust::Kind::new_window : trust::Kind::navigation,
+          GObjectPtr<WebKitPolicyDecision>::share(decision));
+    return true;
+}
+
+bool WebWindow::on_show_notification(WebKitNotification* notification) {
+    // A click on one of the page's notifications brings its window forward.
+    connect(notification, "clicked", [self = self_.weak()] {
+        if (WebWindow* w = self.get()) w->focus();
+    });
+    return false;
 }
 
 void WebWindow::on_destroyed() {
     // Late callbacks find the window gone from here on, before its widgets are freed.
-    alive_->window = nullptr;
+    self_.clear();
     if (close_timer_) g_source_remove(std::exchange(close_timer_, 0));
     if (save_timer_) g_source_remove(std::exchange(save_timer_, 0));
     find_bar_.reset();
@@ -318,7 +262,7 @@ void WebWindow::show_notice(const std::string& key, const std::string& message, 
 }
 
 void WebWindow::hide_notice(const std::string& key) {
-    if (notice_) notice_->hide(key);
+    if (notice_) notice_->hide_for(key);
 }
 
 void WebWindow::close() {
@@ -331,18 +275,12 @@ void WebWindow::request_close() {
     if (!view_ || closing_) return;
     closing_ = true;
     webkit_web_view_try_close(view_);
-    std::weak_ptr<Alive> alive = alive_;
-    close_timer_ = g_timeout_add_seconds_full(
-        G_PRIORITY_DEFAULT, close_answer_seconds,
-        +[](gpointer data) -> gboolean {
-            auto a = static_cast<std::weak_ptr<Alive>*>(data)->lock();
-            if (a && a->window) {
-                a->window->close_timer_ = 0;
-                a->window->close();
-            }
-            return G_SOURCE_REMOVE;
-        },
-        new std::weak_ptr<Alive>(alive), [](gpointer p) { delete static_cast<std::weak_ptr<Alive>*>(p); });
+    close_timer_ = start_timer(close_answer_time, [self = self_.weak()] {
+        if (WebWindow* w = self.get()) {
+            w->close_timer_ = 0;
+            w->close();
+        }
+    });
 }
 
 }  // namespace qv::shell

@@ -20,6 +20,7 @@
 #include "core/window_state.hpp"
 #include "shell/window_host.hpp"
 #include "shell/bridge.hpp"
+#include "shell/callbacks.hpp"
 #include "shell/find_bar.hpp"
 #include "shell/notice.hpp"
 #include "shell/request_sources.hpp"
@@ -59,12 +60,6 @@ public:
     // A file that one of the window's pages hands over.
     void on_download(WebKitDownload* download);
 
-    // What late callbacks (a download finishing, a timer, a script's answer) hold of
-    // the window: its window pointer is cleared as soon as the window is destroyed.
-    struct Alive {
-        WebWindow* window = nullptr;
-    };
-
 private:
     // The program's own failure page (which stands in for an address it could not show).
     static bool is_failure_page(const Url& url);
@@ -80,11 +75,19 @@ private:
     GtkWidget* on_create(WebKitNavigationAction* action);
     void show_popup();
     void connect_view_signals();
+    bool on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+    bool on_show_notification(WebKitNotification* notification);
+    bool on_close_request();
+    void on_ready_to_show();
     void build_chrome(GtkWidget* page);
     // Makes the page area the size the window was asked for, once it is laid out.
     void fit_page_area();
     void install_actions();
     void on_destroyed();
+    void on_realized();
+    void on_maximized_changed();
+    // The mouse's back and forward buttons (the gesture, the signal's emitter, comes last).
+    void on_mouse_button(int presses, double x, double y, GtkGestureClick* gesture);
 
     // Loads an address on the program's own account.
     void load(const std::string& href);
@@ -101,8 +104,10 @@ private:
     void on_rules_settled();
     // The top-level document's response: the last word before it replaces the page.
     bool on_response(WebKitResponsePolicyDecision* decision);
-    void on_permission(WebKitPermissionRequest* request);
+    bool on_permission(WebKitPermissionRequest* request);
     bool permission_granted(WebKitPermissionStateQuery* query) const;
+    // What a page's permission query says matches what a request would get.
+    bool on_permission_query(WebKitPermissionStateQuery* query);
     // Who a document of `origin` in the window is.
     trust::Source asked_by(const Url& origin) const;
     // The window's decision on a request; without one nothing is allowed.
@@ -110,7 +115,8 @@ private:
     bool on_script_dialog(WebKitScriptDialog* dialog);
 
     void on_load_changed(WebKitLoadEvent event);
-    bool on_load_failed(const char* failing_uri, const GError* error);
+    bool on_load_failed(WebKitLoadEvent event, const char* failing_uri, GError* error);
+    bool on_certificate_failed(const char* failing_uri, GTlsCertificate* certificate, GTlsCertificateFlags errors);
     void on_web_process_terminated(WebKitWebProcessTerminationReason reason);
     void show_failure(load_failure::Reason reason, const std::string& wanted);
     // The address the user wants to see: the page shown, or the one the program's
@@ -160,7 +166,8 @@ private:
     bool closing_ = false;  // the page was asked whether it may close
     guint close_timer_ = 0;
     Bridge bridge_;  // after committed_uri_, which it reads
-    std::shared_ptr<Alive> alive_;
+    // What late callbacks hold of the window; emptied as soon as it is destroyed.
+    SelfRef<WebWindow> self_{this};
 
     // Pop-ups: the opener's view while this one is made, whether it waits for its
     // opener's decision, and the loads it holds meanwhile.

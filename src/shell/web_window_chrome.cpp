@@ -83,18 +83,7 @@ void WebWindow::build_chrome(GtkWidget* page) {
     GtkGesture* buttons = gtk_gesture_click_new();
     gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(buttons), 0);
     gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(buttons), GTK_PHASE_CAPTURE);
-    g_signal_connect(buttons, "pressed", G_CALLBACK(+[](GtkGestureClick* gesture, int, double, double, gpointer self) {
-                         auto* w = static_cast<WebWindow*>(self);
-                         const guint button = gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(gesture));
-                         if (button != 8 && button != 9) return;
-                         gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_CLAIMED);
-                         if (!w->view_) return;
-                         if (button == 8)
-                             w->go_back();
-                         else
-                             w->go_forward();
-                     }),
-                     this);
+    connect<&WebWindow::on_mouse_button>(buttons, "pressed", self_.weak());
     gtk_widget_add_controller(GTK_WIDGET(window_), GTK_EVENT_CONTROLLER(buttons));
 
     // The page with the window's notices and find bar over it.
@@ -111,14 +100,26 @@ void WebWindow::build_chrome(GtkWidget* page) {
                                 static_cast<int>(options_.height) + header_height);
     gtk_window_set_child(window_, overlay);
     fit_page_area();
-    g_signal_connect_swapped(window_, "notify::maximized", G_CALLBACK(+[](gpointer self) {
-                                 auto* w = static_cast<WebWindow*>(self);
-                                 if (w->window_ && !gtk_window_is_maximized(w->window_) && w->opened_maximized_) {
-                                     w->opened_maximized_ = false;
-                                     w->fit_page_area();
-                                 }
-                             }),
-                             this);
+    connect<&WebWindow::on_maximized_changed>(window_, "notify::maximized", self_.weak());
+}
+
+void WebWindow::on_mouse_button(int, double, double, GtkGestureClick* gesture) {
+    const guint button = gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(gesture));
+    if (button != 8 && button != 9) return;
+    gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_CLAIMED);
+    if (!view_) return;
+    if (button == 8)
+        go_back();
+    else
+        go_forward();
+}
+
+void WebWindow::on_maximized_changed() {
+    save_state_soon();
+    if (window_ && !gtk_window_is_maximized(window_) && opened_maximized_) {
+        opened_maximized_ = false;
+        fit_page_area();
+    }
 }
 
 void WebWindow::fit_page_area() {
@@ -131,8 +132,8 @@ void WebWindow::fit_page_area() {
     gtk_widget_add_tick_callback(
         GTK_WIDGET(view_),
         +[](GtkWidget* view, GdkFrameClock*, gpointer self) -> gboolean {
-            auto* w = static_cast<WebWindow*>(self);
-            if (gtk_window_is_maximized(w->window_)) return G_SOURCE_REMOVE;
+            WebWindow* w = static_cast<WeakRef<WebWindow>*>(self)->get();
+            if (!w || !w->window_ || gtk_window_is_maximized(w->window_)) return G_SOURCE_REMOVE;
             const int width = gtk_widget_get_width(view), height = gtk_widget_get_height(view);
             if (width <= 0 || height <= 0) return G_SOURCE_CONTINUE;
             const int dx = static_cast<int>(w->options_.width) - width;
@@ -152,7 +153,7 @@ void WebWindow::fit_page_area() {
             }
             return G_SOURCE_CONTINUE;
         },
-        this, nullptr);
+        new WeakRef<WebWindow>(self_.weak()), [](gpointer self) { delete static_cast<WeakRef<WebWindow>*>(self); });
 }
 
 void WebWindow::install_actions() {

@@ -24,11 +24,10 @@ void WebWindow::on_download(WebKitDownload* download) {
         webkit_download_cancel(download);
         return;
     }
-    std::weak_ptr<Alive> alive = alive_;
-    app_.downloads().save(download, platform::downloads_folder(), [alive](Result<std::filesystem::path> saved) {
-        auto a = alive.lock();
-        if (!a || !a->window || !a->window->notice_) return;
-        Notice& notice = *a->window->notice_;
+    app_.downloads().save(download, platform::downloads_folder(), [self = self_.weak()](Result<std::filesystem::path> saved) {
+        WebWindow* w = self.get();
+        if (!w || !w->notice_) return;
+        Notice& notice = *w->notice_;
         if (!saved) {
             notice.show(download_notice, "Nao consegui baixar o arquivo: " + saved.error(), {}, download_notice_time);
             return;

@@ -11,13 +11,12 @@ bool WebWindow::on_script_dialog(WebKitScriptDialog* dialog) {
     // The page answered: the user decides now, however long it takes.
     if (close_timer_) g_source_remove(std::exchange(close_timer_, 0));
     webkit_script_dialog_ref(dialog);
-    std::weak_ptr<Alive> alive = alive_;
-    ask_to_leave_page(window_, [alive, dialog](bool leave) {
+    ask_to_leave_page(window_, [self = self_.weak(), dialog](bool leave) {
         webkit_script_dialog_confirm_set_confirmed(dialog, leave);
         webkit_script_dialog_close(dialog);
         webkit_script_dialog_unref(dialog);
         // Staying ends this attempt to close; leaving closes through the view's "close".
-        if (auto a = alive.lock(); a && a->window && !leave) a->window->closing_ = false;
+        if (WebWindow* w = self.get(); w && !leave) w->closing_ = false;
     });
     return TRUE;
 }
@@ -45,7 +44,13 @@ bool WebWindow::permission_granted(WebKitPermissionStateQuery* query) const {
     return decide(asked) == trust::Answer::allow;
 }
 
-void WebWindow::on_permission(WebKitPermissionRequest* request) {
+bool WebWindow::on_permission_query(WebKitPermissionStateQuery* query) {
+    webkit_permission_state_query_finish(
+        query, permission_granted(query) ? WEBKIT_PERMISSION_STATE_GRANTED : WEBKIT_PERMISSION_STATE_DENIED);
+    return true;
+}
+
+bool WebWindow::on_permission(WebKitPermissionRequest* request) {
     // Every request gets an answer: one left unanswered gets the engine's default,
     // which grants some kinds.
     auto answer = [](WebKitPermissionRequest* r, bool allow) {
@@ -53,6 +58,7 @@ void WebWindow::on_permission(WebKitPermissionRequest* request) {
             webkit_permission_request_allow(r);
         else
             webkit_permission_request_deny(r);
+        return true;
     };
     GatheredRequest asked;
     asked.request.kind = trust::Kind::permission;
@@ -68,13 +74,13 @@ void WebWindow::on_permission(WebKitPermissionRequest* request) {
     // page tells whether that click was in it or in a frame of another site.
     asked.request.permission = trust::Permission::notifications;
     asked.request.source = trust::Source::foreign;
-    std::weak_ptr<Alive> alive = alive_;
     RequestSources::ask_page(
         view_, std::move(asked),
-        [alive, answer, r = GObjectPtr<WebKitPermissionRequest>::share(request)](GatheredRequest g) {
-            auto a = alive.lock();
-            answer(r.get(), a && a->window && a->window->decide(g.request) == trust::Answer::allow);
+        [self = self_.weak(), answer, r = GObjectPtr<WebKitPermissionRequest>::share(request)](GatheredRequest g) {
+            WebWindow* w = self.get();
+            answer(r.get(), w && w->decide(g.request) == trust::Answer::allow);
         });
+    return true;
 }
 
 std::optional<Url> WebWindow::notifying_origin() const {

@@ -38,7 +38,13 @@ void WebWindow::reload(bool bypass_cache) {
     }
 }
 
-bool WebWindow::on_load_failed(const char* failing_uri, const GError* error) {
+bool WebWindow::on_certificate_failed(const char* failing_uri, GTlsCertificate*, GTlsCertificateFlags) {
+    // The session never accepts a certificate it cannot verify; this only says so.
+    show_failure(load_failure::Reason::certificate, failing_uri ? failing_uri : "");
+    return true;
+}
+
+bool WebWindow::on_load_failed(WebKitLoadEvent, const char* failing_uri, GError* error) {
     const std::string uri = failing_uri ? failing_uri : "";
     const auto reason = load_failure::classify(error ? g_quark_to_string(error->domain) : "", error ? error->code : 0,
                                                platform::network_available());

@@ -33,27 +33,17 @@ GtkWidget* WebWindow::on_create(WebKitNavigationAction* action) {
     }
     WebWindow* popup = app_.open_popup(*this, false);
     if (!popup) return nullptr;
-    auto verdict = [alive = std::weak_ptr<Alive>(alive_),
-                    popup_alive = std::weak_ptr<Alive>(popup->alive_)](const GatheredRequest& g) {
-        auto a = alive.lock();
-        const trust::Answer answer = a && a->window ? a->window->decide(g.request) : trust::Answer::refuse;
+    auto verdict = [opener = self_.weak(), popup = popup->self_.weak()](const GatheredRequest& g) {
+        WebWindow* w = opener.get();
+        const trust::Answer answer = w ? w->decide(g.request) : trust::Answer::refuse;
         if (answer == trust::Answer::open_outside) platform::open_url_and_wait(g.request.address.href());
-        auto p = popup_alive.lock();
-        if (p && p->window) p->window->approve(answer);
+        if (WebWindow* p = popup.get()) p->approve(answer);
     };
     if (needs_page(*gathered)) {
         RequestSources::ask_page(view_, std::move(*gathered), verdict);
     } else {
         // Not before the engine has the new view: the decision may close it.
-        auto* pending = new std::pair<GatheredRequest, decltype(verdict)>(std::move(*gathered), verdict);
-        g_idle_add_full(
-            G_PRIORITY_DEFAULT,
-            +[](gpointer data) -> gboolean {
-                auto* p = static_cast<std::pair<GatheredRequest, decltype(verdict)>*>(data);
-                p->second(p->first);
-                return G_SOURCE_REMOVE;
-            },
-            pending, [](gpointer data) { delete static_cast<std::pair<GatheredRequest, decltype(verdict)>*>(data); });
+        run_when_idle([g = std::move(*gathered), verdict] { verdict(g); }, G_PRIORITY_DEFAULT);
     }
     return GTK_WIDGET(popup->view_);
 }
@@ -103,11 +93,9 @@ void WebWindow::judge(WebKitNavigationAction* action, trust::Kind kind, GObjectP
         return;
     }
     if (!needs_page(*gathered)) return carry_out(*gathered, decision.get());
-    std::weak_ptr<Alive> alive = alive_;
-    RequestSources::ask_page(view_, std::move(*gathered), [alive, decision](GatheredRequest g) {
-        auto a = alive.lock();
-        if (a && a->window) {
-            a->window->carry_out(g, decision.get());
+    RequestSources::ask_page(view_, std::move(*gathered), [self = self_.weak(), decision](GatheredRequest g) {
+        if (WebWindow* w = self.get()) {
+            w->carry_out(g, decision.get());
         } else if (decision) {
             webkit_policy_decision_ignore(decision.get());
         }
@@ -160,9 +148,8 @@ void WebWindow::carry_out(const GatheredRequest& g, WebKitPolicyDecision* decisi
                 // Without the rules a top-level load of it would not be stopped before
                 // its request: it waits for them.
                 waiting_for_rules_.push_back(
-                    [d = GObjectPtr<WebKitPolicyDecision>::share(decision), alive = std::weak_ptr(alive_)] {
-                        auto a = alive.lock();
-                        if (a && a->window)
+                    [d = GObjectPtr<WebKitPolicyDecision>::share(decision), self = self_.weak()] {
+                        if (self.get())
                             webkit_policy_decision_use(d.get());
                         else
                             webkit_policy_decision_ignore(d.get());

@@ -9,7 +9,7 @@ namespace {
 
 // How long the window's state must stay put before it is written: a resize is many
 // small changes.
-constexpr guint save_state_after_ms = 800;
+constexpr std::chrono::milliseconds save_state_after{800};
 
 constexpr const char* state_file_name = "janela.ini";
 
@@ -44,35 +44,25 @@ void WebWindow::restore_state() {
         opened_maximized_ = true;
     }
 
-    // Any change of size is the surface's; maximizing is the window's.
-    g_signal_connect_swapped(window_, "notify::maximized",
-                             G_CALLBACK(+[](gpointer self) { static_cast<WebWindow*>(self)->save_state_soon(); }),
-                             this);
-    g_signal_connect(window_, "realize", G_CALLBACK(+[](GtkWidget* window, gpointer self) {
-                         GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
-                         for (const char* property : {"notify::width", "notify::height"}) {
-                             // The surface goes with the window, before the window's object.
-                             g_signal_connect(surface, property, G_CALLBACK(+[](GdkSurface*, GParamSpec*, gpointer w) {
-                                                  static_cast<WebWindow*>(w)->save_state_soon();
-                                              }),
-                                              self);
-                         }
-                     }),
-                     this);
+    // Any change of size is the surface's (maximizing is the window's, on_maximized_changed).
+    connect<&WebWindow::on_realized>(window_, "realize", self_.weak());
+}
+
+void WebWindow::on_realized() {
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window_));
+    for (const char* property : {"notify::width", "notify::height"})
+        connect<&WebWindow::save_state_soon>(surface, property, self_.weak());
 }
 
 void WebWindow::save_state_soon() {
     if (!state_file_ || !window_) return;
     if (save_timer_) g_source_remove(save_timer_);
-    save_timer_ = g_timeout_add(
-        save_state_after_ms,
-        +[](gpointer self) -> gboolean {
-            auto* w = static_cast<WebWindow*>(self);
+    save_timer_ = start_timer(save_state_after, [self = self_.weak()] {
+        if (WebWindow* w = self.get()) {
             w->save_timer_ = 0;
             w->save_state();
-            return G_SOURCE_REMOVE;
-        },
-        this);
+        }
+    });
 }
 
 void WebWindow::save_state() {

@@ -3,32 +3,26 @@
 #include <string>
 
 #include "config/build_config.hpp"
+#include "shell/callbacks.hpp"
 #include "shell/gobject_ptr.hpp"
 
 namespace qv::shell {
 namespace {
 
-struct PendingIcon {
-    GObjectPtr<GtkWindow> window;  // a reference: harmless if the window is closed meanwhile
-    std::string icon_name;
-    gulong handler = 0;
-};
-
 // The sizes the binary carries that suit a window icon, exactly as drawn.
 constexpr const char* window_icon_sizes[] = {"32x32", "128x128"};
 
-gboolean set_icon(gpointer data) {
-    const auto* pending = static_cast<const PendingIcon*>(data);
+void set_icon(GtkWindow* window, const std::string& icon_name) {
     // Windows made later (the About panel) find it through the icon theme.
-    gtk_window_set_default_icon_name(pending->icon_name.c_str());
+    gtk_window_set_default_icon_name(icon_name.c_str());
     // This one takes the pictures straight from the binary: through the icon theme
     // GTK would first scan every installed theme (60 M instructions here).
-    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(pending->window.get()));
-    if (!surface || !GDK_IS_TOPLEVEL(surface)) return G_SOURCE_REMOVE;
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+    if (!surface || !GDK_IS_TOPLEVEL(surface)) return;
     GList* textures = nullptr;
     for (const char* size : window_icon_sizes) {
         const std::string path =
-            std::string(config::icon_resource_path()) + "/" + size + "/apps/" + pending->icon_name + ".png";
+            std::string(config::icon_resource_path()) + "/" + size + "/apps/" + icon_name + ".png";
         GBytesPtr png(g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr));
         if (!png) continue;
         if (GdkTexture* texture = gdk_texture_new_from_bytes(png.get(), nullptr))
@@ -36,16 +30,6 @@ gboolean set_icon(gpointer data) {
     }
     if (textures) gdk_toplevel_set_icon_list(GDK_TOPLEVEL(surface), textures);
     g_list_free_full(textures, g_object_unref);
-    return G_SOURCE_REMOVE;
-}
-
-void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
-    if (event != WEBKIT_LOAD_FINISHED) return;
-    auto* pending = static_cast<PendingIcon*>(data);
-    // Once only: the idle callback takes the request over, and the handler goes.
-    auto* later = new PendingIcon{pending->window, pending->icon_name, 0};
-    g_idle_add_full(G_PRIORITY_LOW, set_icon, later, [](gpointer p) { delete static_cast<PendingIcon*>(p); });
-    g_signal_handler_disconnect(view, pending->handler);  // frees `pending`
 }
 
 }  // namespace
@@ -60,10 +44,17 @@ void add_program_icons() {
 }
 
 void set_icon_after_first_load(GtkWindow* window, WebKitWebView* view, std::string icon_name) {
-    auto* pending = new PendingIcon{GObjectPtr<GtkWindow>::share(window), std::move(icon_name), 0};
-    pending->handler = g_signal_connect_data(
-        view, "load-changed", G_CALLBACK(on_load_changed), pending,
-        [](gpointer p, GClosure*) { delete static_cast<PendingIcon*>(p); }, GConnectFlags(0));
+    // Once only: the first finished load hands the icon to an idle task and ends the
+    // connection, and with it what it holds (the window reference is harmless if the
+    // window is closed meanwhile).
+    auto handler = std::make_shared<gulong>(0);
+    *handler = connect<void(WebKitLoadEvent)>(
+        view, "load-changed",
+        [view, handler, window = GObjectPtr<GtkWindow>::share(window), name = std::move(icon_name)](WebKitLoadEvent event) {
+            if (event != WEBKIT_LOAD_FINISHED) return;
+            run_when_idle([window, name] { set_icon(window.get(), name); }, G_PRIORITY_LOW);
+            g_signal_handler_disconnect(view, *handler);
+        });
 }
 
 }  // namespace qv::shell
