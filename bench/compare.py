@@ -236,11 +236,11 @@ def memory_by_kind(root):
 
 
 class Sampler(threading.Thread):
-    """PSS of the whole tree every SAMPLE_EVERY seconds; keeps the largest sum."""
+    """PSS of the whole tree every `every` seconds (SAMPLE_EVERY unless told); keeps the largest sum."""
 
-    def __init__(self, root):
+    def __init__(self, root, every=SAMPLE_EVERY):
         super().__init__(daemon=True)
-        self.root, self.peak, self.seen = root, 0, set()
+        self.root, self.peak, self.seen, self.every = root, 0, set(), every
         self._halt = threading.Event()
 
     def run(self):
@@ -248,7 +248,7 @@ class Sampler(threading.Thread):
             pids = tree(self.root)
             self.seen |= pids
             self.peak = max(self.peak, sum(pss_kib(pid) for pid in pids))
-            self._halt.wait(SAMPLE_EVERY)
+            self._halt.wait(self.every)
 
     def stop(self):
         self._halt.set()
@@ -483,14 +483,17 @@ def inside(build, runs, out):
 
 # ---- outside the namespace: the other scripts, sizes, the table ----------------------
 
-def run_inside(build, runs, work):
+def run_inside(build, runs, work, script=None, args=None):
+    """Runs `script` (this one unless told) inside the namespace as `script --inside ARGS
+    OUT` (ARGS: BUILD_DIR RUNS unless told); answers what it wrote to OUT."""
     out = work / "inside.json"
     env = dict(os.environ, QV_BINARY=str(build / "quorvane-admin"), QV_BUILD_DIR=str(build),
                QV_SOURCE_DIR=str(SOURCE),
                QV_SERVICE_HOST=cache_value(build, "QV_SERVICE_HOST"),
                QV_VERSION=cache_value(build, "CMAKE_PROJECT_VERSION"), PYTHONDONTWRITEBYTECODE="1")
     subprocess.run(["/usr/bin/python3", str(SOURCE / "tests" / "harness" / "in-namespace"),
-                    "/usr/bin/python3", str(Path(__file__).resolve()), "--inside", str(build), str(runs), str(out)],
+                    "/usr/bin/python3", str(script or Path(__file__).resolve()), "--inside",
+                    *(args if args is not None else (str(build), str(runs))), str(out)],
                    env=env, cwd=work, check=True)
     return json.loads(out.read_text())
 
