@@ -8,6 +8,7 @@
 #include "shell/download_file.hpp"
 #include "shell/platform.hpp"
 #include "shell/rendering.hpp"
+#include "shell/web_context.hpp"
 #include "shell/web_session.hpp"
 #include "shell/web_window.hpp"
 
@@ -76,7 +77,11 @@ Result<int> AppImpl::build_and_run() {
     const auto early_path = set_up_rendering_before_toolkit(platform::graphics_devices());
     if (!gtk_init_check()) return Error{"nao foi possivel abrir a tela (nenhum display disponivel)"};
     rendering_path_ = early_path ? *early_path : set_up_rendering(platform::probe_graphics());
-    register_asset_scheme(config_);
+    web_context_ = make_web_context();
+    // Each new page process learns the notification permissions again.
+    connect<&AppImpl::give_notification_permissions>(web_context_.get(), "initialize-notification-permissions",
+                                                     self_.weak());
+    register_asset_scheme(web_context_.get(), config_);
     // The program's icons come with the binary; windows take them once their first
     // page has loaded (window_icon.hpp).
     install_actions();
@@ -207,25 +212,12 @@ void AppImpl::tell_unkept_login() {
 
 WebKitNetworkSession* AppImpl::network_session() {
     if (!session_) {
-        set_up_web_context();
-        NetworkSession made = make_network_session(config_.identifier, data_dir());
+        NetworkSession made = make_network_session(config_.identifier, data_dir(), web_context_.get());
         session_ = std::move(made.session);
         cookie_problem_ = std::move(made.cookie_problem);
         connect<&AppImpl::on_download_started>(session_.get(), "download-started", self_.weak());
     }
     return session_.get();
-}
-
-void AppImpl::set_up_web_context() {
-    WebKitWebContext* context = webkit_web_context_get_default();
-    // Spelling in Brazilian Portuguese where the system has the dictionary; without it
-    // text fields are simply not checked.
-    const char* languages[] = {"pt_BR", nullptr};
-    webkit_web_context_set_spell_checking_languages(context, languages);
-    const char* const* available = webkit_web_context_get_spell_checking_languages(context);
-    webkit_web_context_set_spell_checking_enabled(context, available && available[0]);
-    // Each new page process learns the notification permissions again.
-    connect<&AppImpl::give_notification_permissions>(context, "initialize-notification-permissions", self_.weak());
 }
 
 void AppImpl::allow_notifications_for(const WebWindow& w) {
@@ -241,7 +233,7 @@ void AppImpl::give_notification_permissions() {
     GList* allowed = nullptr;
     for (const auto& origin : notifying_origins_)
         allowed = g_list_prepend(allowed, webkit_security_origin_new_for_uri(origin.c_str()));
-    webkit_web_context_initialize_notification_permissions(webkit_web_context_get_default(), allowed, nullptr);
+    webkit_web_context_initialize_notification_permissions(web_context_.get(), allowed, nullptr);
     g_list_free_full(allowed, reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
 }
 

@@ -46,6 +46,7 @@ public:
     void window_closed(WebWindow* w) override;
     WebWindow* open_popup(WebWindow& opener, bool approved) override;
     WebKitNetworkSession* network_session() override;
+    WebKitWebContext* web_context() override { return web_context_.get(); }
     Downloads& downloads() override { return downloads_; }
     void allow_notifications_for(const WebWindow& w) override;
     rendering::Path rendering_path() const override { return rendering_path_; }
@@ -61,7 +62,6 @@ private:
     void remove_leftover_downloads();
     // Says, in the main window and on standard error, that logins will not be kept.
     void tell_unkept_login();
-    void set_up_web_context();
     void give_notification_permissions();
     // Quitting closes the windows as their close buttons do: each page may ask first.
     // The program ends with its last window.
@@ -80,6 +80,7 @@ private:
     char** argv_;
     std::vector<std::string> start_args_;
     GObjectPtr<GApplication> gapp_;
+    GObjectPtr<WebKitWebContext> web_context_;  // made before the session: see web_context.hpp
     GObjectPtr<WebKitNetworkSession> session_;
     std::optional<std::string> cookie_problem_;  // why logins are not kept, when they are not
     GObjectPtr<WebKitUserContentFilterStore> filter_store_;

@@ -70,8 +70,7 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
 
 }  // namespace
 
-void register_asset_scheme(const config::BuildConfig& config) {
-    WebKitWebContext* context = webkit_web_context_get_default();
+void register_asset_scheme(WebKitWebContext* context, const config::BuildConfig& config) {
     webkit_web_context_register_uri_scheme(context, asset_scheme, serve, const_cast<config::BuildConfig*>(&config),
                                            nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);

@@ -29,7 +29,8 @@ Status private_file(const std::filesystem::path& file) {
 
 }  // namespace
 
-NetworkSession make_network_session(std::string_view identifier, const Result<std::filesystem::path>& data_dir) {
+NetworkSession make_network_session(std::string_view identifier, const Result<std::filesystem::path>& data_dir,
+                                    WebKitWebContext* context) {
     if (!data_dir)
         return {GObjectPtr<WebKitNetworkSession>::share(webkit_network_session_get_default()), data_dir.error()};
     const std::filesystem::path web_data = data_dir.value() / "webkit";
@@ -44,7 +45,7 @@ NetworkSession make_network_session(std::string_view identifier, const Result<st
     // cookies. Made so before the engine writes into it, and closed up if it was not;
     // where that cannot be done nothing is cached.
     if (!private_folder(cache))
-        webkit_web_context_set_cache_model(webkit_web_context_get_default(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+        webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     auto session = GObjectPtr<WebKitNetworkSession>::adopt(webkit_network_session_new(web_data.c_str(), cache.c_str()));
 
     const std::filesystem::path cookies = web_data / "cookies.sqlite";

@@ -24,6 +24,8 @@ struct NetworkSession {
 // (they are logins); session cookies end with the program. The HTTP cache folder is the
 // user's alone too. Without a data directory, or where the cookie file cannot be made
 // the user's alone, cookies stay in memory and the session says why.
-NetworkSession make_network_session(std::string_view identifier, const Result<std::filesystem::path>& data_dir);
+// Where the cache cannot be the user's alone, `context` caches nothing.
+NetworkSession make_network_session(std::string_view identifier, const Result<std::filesystem::path>& data_dir,
+                                    WebKitWebContext* context);
 
 }  // namespace qv::shell

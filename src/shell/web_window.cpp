@@ -95,8 +95,8 @@ Status WebWindow::build() {
         view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related_, "user-content-manager",
                                              ucm, "settings", settings.get(), nullptr));
     } else {
-        view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", app_.network_session(),
-                                             "user-content-manager", ucm, "settings", settings.get(), nullptr));
+        view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app_.web_context(), "network-session",
+                                             app_.network_session(), "user-content-manager", ucm, "settings", settings.get(), nullptr));
     }
     if (!view_) return Error{"nao foi possivel criar a visao web"};
     connect_view_signals();

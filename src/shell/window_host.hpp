@@ -27,6 +27,7 @@ public:
     // The page scripts of every component, in the order the components were registered.
     [[nodiscard]] virtual std::vector<std::string> component_page_scripts() const = 0;
     virtual WebKitNetworkSession* network_session() = 0;
+    virtual WebKitWebContext* web_context() = 0;
     virtual Downloads& downloads() = 0;
     [[nodiscard]] virtual rendering::Path rendering_path() const = 0;
     // Routes a page call that the permission table granted.
