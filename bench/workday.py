@@ -98,9 +98,24 @@ class DaySampler(compare.Sampler):
             self._halt.wait(self.every)
 
 
+def lever_contender(key):
+    """same+LEVER[+LEVER...]: the same-choice floor with the engine's memory settings that
+    bare-webview --lever turns on one by one, to measure each before the program takes it."""
+    levers = key.split("+")[1:]
+
+    def prepare(home, url, build):
+        return ([str(build / "bench" / "bare-webview"), "--program-rendering"]
+                + [f"--lever={lever}" for lever in levers] + [url]), {}
+    return compare.Contender(key, "bare-webview, the program's rendering choice, " + ", ".join(levers), prepare)
+
+
+def is_key(key):
+    return key in KEYS or (key.startswith("same+") and len(key) > 5)
+
+
 def contenders(keys):
     by_key = {c.key: c for c in compare.CONTENDERS}
-    return [by_key[k] for k in keys]
+    return [by_key[k] if k in by_key else lever_contender(k) for k in keys]
 
 
 def serve_panel(service):
@@ -293,12 +308,13 @@ def build_table(results):
     runs = results.get("contenders", {})
     errors = results.get("errors", {})
     keys = [k for k in KEYS if k in runs or k in errors]
-    labels = {c.key: c.label for c in compare.CONTENDERS}
+    keys += [k for k in list(runs) + list(errors) if k not in KEYS and k not in keys]
+    labels = {c.key: c.label for c in contenders(keys)}
 
     def peers_ratio(key, values):
-        if key not in ("program", "same") or values.get(key) is None:
+        if not (key in ("program", "same") or key.startswith("same+")) or values.get(key) is None:
             return ""
-        peers = (("same", "same-choice floor"),) if key == "program" else ()
+        peers = (("same", "same-choice floor"),) if key != "same" else ()
         peers += (("chromium", "chromium"), ("epiphany", "GNOME Web"))
         return "; ".join(p for p in (compare.ratio_text(values[key], values.get(k), n) for k, n in peers if k != key) if p)
 
@@ -367,10 +383,13 @@ def main(argv):
     parser = argparse.ArgumentParser(prog="bench/workday.py", description=__doc__.split("\n\n")[0])
     parser.add_argument("build", type=Path, help="the build folder (quorvane-admin, bench/bare-webview)")
     parser.add_argument("--minutes", type=float, default=10.0, help="length of the day (default 10)")
-    parser.add_argument("--only", default=",".join(KEYS), help="contenders, from: " + ", ".join(KEYS))
+    parser.add_argument("--only", default=",".join(KEYS),
+                        help="contenders, from: " + ", ".join(KEYS) + "; same+LEVER[+LEVER...] adds the floor with "
+                        "bare-webview's --lever settings (web-pressure=MB, network-pressure=MB, cache=viewer|document|"
+                        "browser, no-page-cache)")
     args = parser.parse_args(argv)
     keys = [k for k in args.only.split(",") if k]
-    unknown = [k for k in keys if k not in KEYS]
+    unknown = [k for k in keys if not is_key(k)]
     if unknown or not keys:
         parser.error(f"unknown contenders: {', '.join(unknown) or '(none)'}")
     if args.minutes <= 0:
