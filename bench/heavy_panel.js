@@ -633,6 +633,9 @@
       if (x === "ida-e-volta") passos.push("voltar", "avancar");
       else passos.push(x);
     });
+    // The day ends where it began, with a full load of the first screen: the memory at
+    // the end is then that of the same page as after the first paint.
+    if (passos.length) passos.push("casa");
     return passos;
   }
 
@@ -712,8 +715,8 @@
     if ((tipo === "voltar" && estado.indice < 1) || (tipo === "avancar" && estado.indice >= estado.entradas.length - 1)) {
       tipo = "rota";
     }
-    if (tipo === "carga") {
-      var destino = sortearTela(sorte), endereco = destino.caminho + "?ref=c" + i;
+    if (tipo === "carga" || tipo === "casa") {
+      var destino = tipo === "casa" ? TELAS[0] : sortearTela(sorte), endereco = destino.caminho + "?ref=c" + i;
       empilhar(estado, endereco);
       estado.passo = i + 1;
       estado.pendente = { tipo: "carga", endereco: endereco };

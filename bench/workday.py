@@ -26,8 +26,9 @@ contender: per minute, 30 full loads, 30 in-page route changes (to screens drawn
 evenly), 2 words typed into the table's filter one character at a time (each waiting
 for the frame after it), 2 sorts, 3 steps back and 2 forward, spread evenly over the
 day, which starts 10 s after the first paint; a step that falls behind runs as soon
-as the one before it is done, so a slow contender has a longer day. Its state
-crosses full loads in sessionStorage.
+as the one before it is done, so a slow contender has a longer day. The last step is
+a full load of the first screen, so that the memory at the end is that of the same
+page as after the first paint. Its state crosses full loads in sessionStorage.
 
 Each contender is started once on the panel (after one start that is not counted,
 which warms the file cache), and its process tree (UI, web, network, sandbox helpers)

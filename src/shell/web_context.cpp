@@ -8,7 +8,7 @@ namespace {
 // pages leaves behind would stay with it. With a lower limit the engine releases
 // caches and collects garbage from a third of it (and harder from half), never killing
 // a process; the page keeps working, and what it really uses is never refused.
-constexpr unsigned page_memory_limit_mb = 384;
+constexpr unsigned page_memory_limit_mb = 256;
 constexpr unsigned network_memory_limit_mb = 192;
 // How often the processes look at their memory (the engine's default is 30 s).
 constexpr double memory_check_seconds = 5;
