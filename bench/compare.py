@@ -36,9 +36,12 @@ what else runs: other WebKit programs on the machine move PSS and USS by tens of
 
 Bridge round trip: `versao_do_app` through __QUORVANE__.invoke in the program, next
 to the engine's bare script-message round trip in bench/bare_bridge.cpp, each timed
-call by call in the page with performance.now(). The page is served cross-origin
+call by call in the page with performance.now(). Between the two, the same call
+through the program's page scripts in bare_bridge.cpp (--page-scripts), whose native
+end answers at once: what it adds to the floor is the page-side hops, what the program
+adds to it is the program's native reading, checks and command. The page is served cross-origin
 isolated, so that WebKit gives performance.now() its fine resolution (20 us instead
-of 1 ms); both programs load the same page. The bare handler also carries the text
+of 1 ms); all three load the same page. The bare handler also carries the text
 of a 2 MiB receipt's print request (2.8 MB: the address, then the request with the
 base64) to native code: the engine's own cost of moving it, which the print figure
 is held to together with lp.
@@ -406,8 +409,12 @@ def bridge(h, build, runs, results):
     from qvharness.standin import DRIVER_PAGE
     pages, processes = {}, []
     try:
-        for key, argv in (("program", [os.environ["QV_BINARY"]]), ("floor", [str(build / "bench" / "bare-bridge"), url])):
-            # The same page for both; its title tells the two loads apart.
+        generated = build / "src" / "config" / "generated" / "web"
+        page_scripts = f"--page-scripts={generated / 'ponte.js'},{generated / 'ponte-isolada.js'}"
+        for key, argv in (("program", [os.environ["QV_BINARY"]]),
+                          ("scripts", [str(build / "bench" / "bare-bridge"), page_scripts, url]),
+                          ("floor", [str(build / "bench" / "bare-bridge"), url])):
+            # The same page for all three; its title tells the loads apart.
             title = f"Ponte {key}"
             h.service.set_response(None, PANEL_PATH, DRIVER_PAGE.format(title=title),
                                    content_type="text/html; charset=utf-8",
@@ -421,9 +428,9 @@ def bridge(h, build, runs, results):
                                               start_new_session=True))
             log.close()
             pages[key] = h.wait_report("carregou", timeout=PAINT_TIMEOUT, titulo=title)["pagina"]
-        figures = {"program": [], "floor": [], "floor_big": [], "floor_big_paused": []}
+        figures = {"program": [], "scripts": [], "floor": [], "floor_big": [], "floor_big_paused": []}
         for _ in range(runs):
-            for key, call in (("program", CALL_PROGRAM), ("floor", CALL_FLOOR)):
+            for key, call in (("program", CALL_PROGRAM), ("scripts", CALL_PROGRAM), ("floor", CALL_FLOOR)):
                 median, p99, isolated = h.run_js(BRIDGE_LOOP % (call, BRIDGE_WARM_UP, BRIDGE_CALLS),
                                                  page=pages[key], timeout=600)
                 if not isolated:
@@ -678,6 +685,10 @@ def build_table(inner, printing, download, size, runs):
             r = statistics.median(prog) / statistics.median(floor)
             t.add(f"{cap}, {name} per call", "versao_do_app via __QUORVANE__", prog, ms,
                   f"{r:.2f}× floor", "≤ 1.2× floor", r <= 1.2)
+            if b.get("scripts"):
+                scripts = [r[i] for r in b["scripts"]]
+                t.add(f"{cap}, {name} per call", "bare message through the program's page scripts", scripts, ms,
+                      f"{statistics.median(scripts) / statistics.median(floor):.2f}× floor")
             t.add(f"{cap}, {name} per call", "bare script message (floor)", floor, ms)
     else:
         t.note(cap, "", "not measured: " + "; ".join(errors.get("bridge", ["?"]))[:200])

@@ -647,7 +647,7 @@
       entradas: [location.pathname + location.search], indice: 0,
       conta: { cargas: 0, rotas: 0, rotasExtras: 0, voltas: 0, avancos: 0, filtros: 0, teclas: 0, ordenacoes: 0,
                historicoErrado: 0, semEfeito: 0, documentos: 1, restauradas: 0 },
-      cargasMs: [], rotasMs: [], teclasMs: [], ordenarMs: [], atrasoMaxMs: 0, errado: []
+      cargasMs: [], rotasMs: [], historicoMs: [], teclasMs: [], ordenarMs: [], atrasoMaxMs: 0, errado: []
     };
   }
 
@@ -748,7 +748,8 @@
       estado.indice += passo;
       var esperado = estado.entradas[estado.indice];
       estado.passo = i + 1;
-      estado.pendente = { tipo: tipo, endereco: esperado };
+      // Wall-clock time: the step may end in another document (loaded again or restored).
+      estado.pendente = { tipo: tipo, endereco: esperado, desde: Date.now() };
       estado.conta[tipo === "voltar" ? "voltas" : "avancos"]++;
       gravar(estado);
       var espera = esperarHistorico(PRAZO_HISTORICO_MS);
@@ -762,9 +763,11 @@
       } else {
         conferir(estado, esperado);
       }
+      var desde = estado.pendente.desde;
       estado.pendente = null;
-      gravar(estado);
       await quadros();
+      if (visto === "popstate") estado.historicoMs.push(Date.now() - desde);
+      gravar(estado);
       return true;
     }
     var tabela = await pedidosNaTela(estado);
@@ -817,7 +820,7 @@
           estado.fimRelatado = true;
           gravar(estado);
           relatar(Object.assign({ tipo: "fim", duracaoMs: Date.now() - estado.inicioDia, cargasMs: estado.cargasMs,
-            rotasMs: estado.rotasMs, teclasMs: estado.teclasMs, ordenarMs: estado.ordenarMs, errado: estado.errado },
+            rotasMs: estado.rotasMs, historicoMs: estado.historicoMs, teclasMs: estado.teclasMs, ordenarMs: estado.ordenarMs, errado: estado.errado },
             figuras(estado)));
         }
         return;
@@ -847,8 +850,11 @@
                 navegacao: navegacao && navegacao.toJSON(), passos: PASSOS.length, modulos: nomesModulos.length });
     } else {
       estado.conta[restaurada ? "restauradas" : "documentos"]++;
-      if (!restaurada) estado.cargasMs.push(Math.round(performance.now()));
+      // A back or forward step that loaded its page again is timed with the history steps.
+      var carga = !estado.pendente || estado.pendente.tipo === "carga";
+      if (!restaurada && carga) estado.cargasMs.push(Math.round(performance.now()));
       if (estado.pendente) {
+        if (estado.pendente.desde) estado.historicoMs.push(Date.now() - estado.pendente.desde);
         conferir(estado, estado.pendente.endereco);
         estado.pendente = null;
       }

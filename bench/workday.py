@@ -14,12 +14,11 @@ the stand-in service inside the page tests' namespace: nothing leaves the machin
 
 The panel is bench/heavy_panel.py's (about 2 MB of script, a 5,000-row table that
 sorts and filters, charts on canvases, 50 pictures, a web font, ten screens), served
-by the stand-in one address per file. The stand-in sends Cache-Control: no-store with
-every response, so each full load fetches the whole panel again and no contender can
-use its cache: the same for all of them, though a real CRM would let its scripts and
-pictures be cached. WebKit keeps no such page in its back-forward cache either, so
-back and forward across full loads load the page again there (Chromium restores some
-from its own); the table says how many came from it.
+by the stand-in one address per file with the headers a CRM sends: its scripts,
+style, font and pictures may be kept for a year ("max-age=31536000, immutable"), its
+pages and data are asked for again on every load ("no-cache"). So a contender's cache
+and back-forward cache work as they would on the real panel; the table says how many
+back and forward steps came from the back-forward cache.
 
 The day is driven by the page's own script (bench/heavy_panel.js), the same in every
 contender: per minute, 30 full loads, 30 in-page route changes (to screens drawn
@@ -122,7 +121,17 @@ def contenders(keys):
 def serve_panel(service):
     assert heavy_panel.BASE == compare.PANEL_PATH, "the program opens the panel at compare.PANEL_PATH"
     for address, (body, kind) in heavy_panel.build().items():
-        service.set_response(None, address, body, content_type=kind)
+        service.set_response(None, address, body, content_type=kind, headers={"Cache-Control": cache_control(address)})
+
+
+def cache_control(address):
+    """What a CRM sends: its versioned static files are kept for a year, its pages and
+    data are asked for again every time, the day's own script (new per run) never kept."""
+    if address == DAY_SCRIPT:
+        return "no-store"
+    if address.startswith(heavy_panel.BASE + "recursos/"):
+        return "max-age=31536000, immutable"
+    return "no-cache"
 
 
 def reports_of(h, run_id, tipo=None):
@@ -352,6 +361,8 @@ def build_table(results):
          lambda f: millis(f["day"]["cargasMs"]), compare.seconds, compare_them=False)
     rows("Working day: in-page route change to the frame after it", lambda f: millis(f["day"]["rotasMs"]),
          compare.seconds, compare_them=False)
+    rows("Working day: back or forward step to the frame after it (restored, loaded again or in-page)",
+         lambda f: millis(f["day"].get("historicoMs", [])), compare.seconds, compare_them=False)
     rows("Working day: keystroke in the 5,000-row filter to the frame after it", lambda f: millis(f["day"]["teclasMs"]),
          compare.seconds, compare_them=False)
     rows("Working day: sort of 5,000 rows to the frame after it", lambda f: millis(f["day"]["ordenarMs"]),

@@ -189,6 +189,16 @@ class StandInTest(unittest.TestCase):
                 self.assertEqual((response.status, response.read()), (status, body))
                 self.assertEqual(response.getheader("Cache-Control"), "no-store")
 
+    def test_a_routes_own_cache_control_replaces_no_store(self):
+        cases = [(None, "no-store"), ({"cache-control": "max-age=60, immutable"}, "max-age=60, immutable"),
+                 ({"X-Outro": "1"}, "no-store")]
+        for headers, expected in cases:
+            with self.subTest(headers=headers):
+                self.service.set_response(None, "/recurso.js", "1;", headers=headers)
+                response = self.get("/recurso.js")
+                response.read()
+                self.assertEqual(response.headers.get_all("Cache-Control"), [expected])
+
     def test_every_request_is_recorded_except_the_drivers_own(self):
         before = len(self.service.requests())
         self.get("/baixar/?v=17", host=names.WWW, headers={"User-Agent": "teste/1"}).read()

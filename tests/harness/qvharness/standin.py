@@ -27,7 +27,8 @@ What is served, unless a test sets something else:
 - /baixar/: a small downloads page (with the driver);
 - /baixar/versao-admin.json: a version document announcing the stand-in's own version;
 - any other path: 404.
-Every response says Cache-Control: no-store. Downloads are installer_bytes(size), a
+Every response says Cache-Control: no-store unless its route's headers name a
+Cache-Control of their own (set_response(headers=...)). Downloads are installer_bytes(size), a
 fixed pattern generated as it is sent (installer_digest(size) checks a saved file).
 
 Requests under /__qv/ (the driver's own traffic) are not recorded.
@@ -477,10 +478,12 @@ class StandIn:
         handler.send_response(status)
         handler.send_header("Content-Type", content_type)
         handler.send_header("Content-Length", str(len(body)))
-        handler.send_header("Cache-Control", "no-store")
+        headers = headers or {}
+        if not any(name.lower() == "cache-control" for name in headers):
+            handler.send_header("Cache-Control", "no-store")
         if handler.path.startswith("/__qv/"):
             handler.send_header("Access-Control-Allow-Origin", "*")
-        for name, value in (headers or {}).items():
+        for name, value in headers.items():
             handler.send_header(name, value)
         handler.end_headers()
         if handler.command != "HEAD":
