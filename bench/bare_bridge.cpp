@@ -6,7 +6,7 @@
 // so a round trip here is the engine's own message path with no bridge logic on top;
 // with a 2.8 MB text it is the engine's own cost of carrying a receipt's base64.
 //
-//   bare-bridge [--page-scripts=PAGE_JS,RELAY_JS] URL
+//   bare-bridge [--page-scripts=PAGE_JS,RELAY_JS] [--program-context] URL
 //
 // With --page-scripts the program's own page scripts are added (the page's bridge in
 // the page's world, the relay in an isolated world, as the program installs them) and
@@ -14,9 +14,12 @@
 // versao_do_app, echoing the call's number and reading nothing else. A call through
 // __QUORVANE__.invoke then costs the program's page-side hops and the engine's message,
 // without the program's reading, checks and command: the three timings together say
-// where a call's time goes.
+// where a call's time goes. --program-context runs the page in the program's own web
+// context (its memory settings and spelling), made by the program's own code.
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
+
+#include "shell/web_context.hpp"
 
 #include <string>
 #include <string_view>
@@ -73,6 +76,7 @@ void add_script(WebKitUserContentManager* ucm, const char* path, const char* wor
 int main(int argc, char** argv) {
     const char* url = nullptr;
     std::string page_js, relay_js;
+    bool program_context = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg(argv[i]);
         if (arg.starts_with("--page-scripts=")) {
@@ -81,6 +85,8 @@ int main(int argc, char** argv) {
             if (comma == std::string_view::npos) return 2;
             page_js = scripts.substr(0, comma);
             relay_js = scripts.substr(comma + 1);
+        } else if (arg == "--program-context") {
+            program_context = true;
         } else {
             url = argv[i];
         }
@@ -100,7 +106,10 @@ int main(int argc, char** argv) {
 
     GtkWindow* window = GTK_WINDOW(gtk_window_new());
     gtk_window_set_default_size(window, 1280, 800);
-    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", ucm, nullptr));
+    auto context = program_context ? qv::shell::make_web_context() : qv::shell::GObjectPtr<WebKitWebContext>();
+    GtkWidget* view = GTK_WIDGET(context ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", ucm,
+                                                        "web-context", context.get(), nullptr)
+                                         : g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", ucm, nullptr));
     g_object_unref(ucm);
     gtk_window_set_child(window, view);
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), url);

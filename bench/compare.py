@@ -39,9 +39,10 @@ to the engine's bare script-message round trip in bench/bare_bridge.cpp, each ti
 call by call in the page with performance.now(). Between the two, the same call
 through the program's page scripts in bare_bridge.cpp (--page-scripts), whose native
 end answers at once: what it adds to the floor is the page-side hops, what the program
-adds to it is the program's native reading, checks and command. The page is served cross-origin
+adds to it is the program's native reading, checks and command; once more with
+--program-context, in the program's own web context (its memory settings). The page is served cross-origin
 isolated, so that WebKit gives performance.now() its fine resolution (20 us instead
-of 1 ms); all three load the same page. The bare handler also carries the text
+of 1 ms); all of them load the same page. The bare handler also carries the text
 of a 2 MiB receipt's print request (2.8 MB: the address, then the request with the
 base64) to native code: the engine's own cost of moving it, which the print figure
 is held to together with lp.
@@ -413,8 +414,9 @@ def bridge(h, build, runs, results):
         page_scripts = f"--page-scripts={generated / 'ponte.js'},{generated / 'ponte-isolada.js'}"
         for key, argv in (("program", [os.environ["QV_BINARY"]]),
                           ("scripts", [str(build / "bench" / "bare-bridge"), page_scripts, url]),
+                          ("context", [str(build / "bench" / "bare-bridge"), page_scripts, "--program-context", url]),
                           ("floor", [str(build / "bench" / "bare-bridge"), url])):
-            # The same page for all three; its title tells the loads apart.
+            # The same page for all; its title tells the loads apart.
             title = f"Ponte {key}"
             h.service.set_response(None, PANEL_PATH, DRIVER_PAGE.format(title=title),
                                    content_type="text/html; charset=utf-8",
@@ -428,9 +430,10 @@ def bridge(h, build, runs, results):
                                               start_new_session=True))
             log.close()
             pages[key] = h.wait_report("carregou", timeout=PAINT_TIMEOUT, titulo=title)["pagina"]
-        figures = {"program": [], "scripts": [], "floor": [], "floor_big": [], "floor_big_paused": []}
+        figures = {"program": [], "scripts": [], "context": [], "floor": [], "floor_big": [], "floor_big_paused": []}
         for _ in range(runs):
-            for key, call in (("program", CALL_PROGRAM), ("scripts", CALL_PROGRAM), ("floor", CALL_FLOOR)):
+            for key, call in (("program", CALL_PROGRAM), ("scripts", CALL_PROGRAM), ("context", CALL_PROGRAM),
+                              ("floor", CALL_FLOOR)):
                 median, p99, isolated = h.run_js(BRIDGE_LOOP % (call, BRIDGE_WARM_UP, BRIDGE_CALLS),
                                                  page=pages[key], timeout=600)
                 if not isolated:
@@ -685,10 +688,12 @@ def build_table(inner, printing, download, size, runs):
             r = statistics.median(prog) / statistics.median(floor)
             t.add(f"{cap}, {name} per call", "versao_do_app via __QUORVANE__", prog, ms,
                   f"{r:.2f}× floor", "≤ 1.2× floor", r <= 1.2)
-            if b.get("scripts"):
-                scripts = [r[i] for r in b["scripts"]]
-                t.add(f"{cap}, {name} per call", "bare message through the program's page scripts", scripts, ms,
-                      f"{statistics.median(scripts) / statistics.median(floor):.2f}× floor")
+            for key, what in (("scripts", "bare message through the program's page scripts"),
+                              ("context", "the same, in the program's web context")):
+                if b.get(key):
+                    split = [r[i] for r in b[key]]
+                    t.add(f"{cap}, {name} per call", what, split, ms,
+                          f"{statistics.median(split) / statistics.median(floor):.2f}× floor")
             t.add(f"{cap}, {name} per call", "bare script message (floor)", floor, ms)
     else:
         t.note(cap, "", "not measured: " + "; ".join(errors.get("bridge", ["?"]))[:200])
