@@ -259,6 +259,11 @@ void AppImpl::compile_content_rules(const std::string& rules, std::function<void
         new Ready(std::move(ready)));
 }
 
+void AppImpl::text_field_in_use() {
+    // Once for the run: where the dictionary is missing, asking again finds nothing more.
+    if (!std::exchange(spelling_asked_, true)) turn_spelling_on(web_context_.get());
+}
+
 void AppImpl::release_memory_when_idle() {
     if (release_pending_) return;
     release_pending_ = true;

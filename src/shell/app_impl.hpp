@@ -52,6 +52,7 @@ public:
     rendering::Path rendering_path() const override { return rendering_path_; }
     void compile_content_rules(const std::string& rules, std::function<void(WebKitUserContentFilter*)> ready) override;
     void release_memory_when_idle() override;
+    void text_field_in_use() override;
 
     // Builds and runs: the exit status, or the error that stopped the build.
     Result<int> build_and_run();
@@ -89,6 +90,7 @@ private:
     std::vector<std::unique_ptr<WebWindow>> windows_;
     bool set_up_ = false;
     bool release_pending_ = false;
+    bool spelling_asked_ = false;
     unsigned popups_made_ = 0;
     bool sweep_pending_ = false;
     rendering::Path rendering_path_ = rendering::Path::hardware;

@@ -27,13 +27,17 @@ GObjectPtr<WebKitWebContext> make_web_context() {
     webkit_network_session_set_memory_pressure_settings(memory_settings(network_memory_limit_mb).get());
     auto context = GObjectPtr<WebKitWebContext>::adopt(WEBKIT_WEB_CONTEXT(g_object_new(
         WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", memory_settings(page_memory_limit_mb).get(), nullptr)));
-    // Spelling in Brazilian Portuguese where the system has the dictionary; without it
-    // text fields are simply not checked.
-    const char* languages[] = {"pt_BR", nullptr};
-    webkit_web_context_set_spell_checking_languages(context.get(), languages);
-    const char* const* available = webkit_web_context_get_spell_checking_languages(context.get());
-    webkit_web_context_set_spell_checking_enabled(context.get(), available && available[0]);
+    webkit_web_context_set_spell_checking_enabled(context.get(), FALSE);
     return context;
+}
+
+bool turn_spelling_on(WebKitWebContext* context) {
+    const char* languages[] = {"pt_BR", nullptr};
+    webkit_web_context_set_spell_checking_languages(context, languages);
+    const char* const* available = webkit_web_context_get_spell_checking_languages(context);
+    const bool found = available && available[0];
+    webkit_web_context_set_spell_checking_enabled(context, found);
+    return found;
 }
 
 }  // namespace qv::shell

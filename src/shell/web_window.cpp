@@ -189,6 +189,15 @@ void WebWindow::connect_view_signals() {
     connect<&WebWindow::on_load_failed>(view_, "load-failed", self);
     connect<&WebWindow::on_certificate_failed>(view_, "load-failed-with-tls-errors", self);
     connect<&WebWindow::on_web_process_terminated>(view_, "web-process-terminated", self);
+    connect<&WebWindow::on_editor_state_changed>(webkit_web_view_get_editor_state(view_), "changed", self);
+}
+
+void WebWindow::on_editor_state_changed(WebKitEditorState* state) {
+    // Pasting is possible exactly where the caret is in editable text.
+    if (!text_field_seen_ && webkit_editor_state_is_paste_available(state)) {
+        text_field_seen_ = true;
+        app_.text_field_in_use();
+    }
 }
 
 bool WebWindow::on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {

@@ -118,6 +118,8 @@ private:
     bool on_load_failed(WebKitLoadEvent event, const char* failing_uri, GError* error);
     bool on_certificate_failed(const char* failing_uri, GTlsCertificate* certificate, GTlsCertificateFlags errors);
     void on_web_process_terminated(WebKitWebProcessTerminationReason reason);
+    // The first time the caret is in a text field, spelling is asked for.
+    void on_editor_state_changed(WebKitEditorState* state);
     void show_failure(load_failure::Reason reason, const std::string& wanted);
     // The address the user wants to see: the page shown, or the one the program's
     // failure page stands in for.
@@ -164,6 +166,7 @@ private:
     unsigned failed_attempts_ = 0;
     std::optional<std::chrono::steady_clock::time_point> last_crash_;
     bool closing_ = false;  // the page was asked whether it may close
+    bool text_field_seen_ = false;
     guint close_timer_ = 0;
     Bridge bridge_;  // after committed_uri_, which it reads
     // What late callbacks hold of the window; emptied as soon as it is destroyed.

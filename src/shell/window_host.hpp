@@ -45,6 +45,8 @@ public:
     // Once nothing else is waiting to run, gives back the memory the process holds free:
     // after a page load, most of what the start or the load needed for a moment.
     virtual void release_memory_when_idle() = 0;
+    // A page of a window has the caret in a text field: spelling is wanted from now on.
+    virtual void text_field_in_use() = 0;
 };
 
 }  // namespace qv::shell

@@ -150,7 +150,15 @@ class BrowserHabitsTest(unittest.TestCase):
 
     def test_a_misspelt_portuguese_word_gets_a_suggestion(self):
         h = self.session()
+
+        def spelling_loaded():
+            with open(f"/proc/{h.program.pid}/maps") as maps:
+                return any("libhunspell" in line for line in maps)
+
+        # The dictionary (tens of MiB) is loaded once a text field is in use, not before.
+        self.assertFalse(spelling_loaded())
         items = self.misspelt_word_menu(h)
+        self.assertTrue(spelling_loaded())
         self.assertIn("obrigado", items)
         self.assertIn("Adicionar ao dicionario", items)
         self.assertEqual(h.quit(), 0)
