@@ -31,13 +31,12 @@ GObjectPtr<WebKitWebContext> make_web_context() {
     return context;
 }
 
-bool turn_spelling_on(WebKitWebContext* context) {
+void turn_spelling_on(WebKitWebContext* context) {
     const char* languages[] = {"pt_BR", nullptr};
     webkit_web_context_set_spell_checking_languages(context, languages);
+    // The engine keeps only the languages it found a dictionary for.
     const char* const* available = webkit_web_context_get_spell_checking_languages(context);
-    const bool found = available && available[0];
-    webkit_web_context_set_spell_checking_enabled(context, found);
-    return found;
+    webkit_web_context_set_spell_checking_enabled(context, available && available[0]);
 }
 
 }  // namespace qv::shell

@@ -15,7 +15,7 @@ GObjectPtr<WebKitWebContext> make_web_context();
 // Spelling in Brazilian Portuguese where the system has the dictionary; without it text
 // fields are simply not checked. The dictionary costs the program's process about
 // 40 MiB once loaded, so it is turned on when a page first has the caret in a text
-// field, not at start. Answers whether the dictionary was there.
-bool turn_spelling_on(WebKitWebContext* context);
+// field, not at start.
+void turn_spelling_on(WebKitWebContext* context);
 
 }  // namespace qv::shell
