@@ -4,6 +4,7 @@
 // times (versao_do_app). Set beside that figure (tenths of a millisecond), it tells
 // how much of a call's time is the program's reading and checks.
 
+#include "config/build_config.hpp"
 #include "core/bridge_request.hpp"
 #include "core/permissions.hpp"
 #include "core/url.hpp"
@@ -16,19 +17,9 @@
 
 namespace {
 
-const std::string page = "https://quorvane.com.br/app/administrador/";
-
-qv::permissions::PermissionTable table() {
-    qv::permissions::GrantSet everywhere;
-    everywhere.window = "main";
-    everywhere.embedded = true;
-    everywhere.remote_patterns = {"https://quorvane.com.br/*", "https://www.quorvane.com.br/*"};
-    everywhere.commands = {"impressoras", "imprimir_termica", "abrir_fila", "versao_do_app", "baixar_atualizacao"};
-    return {{everywhere}};
-}
-
 void BM_VersionCall(benchmark::State& state) {
-    const auto permissions = table();
+    const auto& permissions = qv::config::build_config().permissions;
+    const std::string page = qv::config::service_settings().panel_url();
     const std::string message = page + "\n{\"id\":4711,\"cmd\":\"versao_do_app\",\"args\":{}}";
     qv::bridge::RequestReader reader;
     for (auto _ : state) {
@@ -38,10 +29,14 @@ void BM_VersionCall(benchmark::State& state) {
         const auto shown = qv::Url::parse(page);
         qv::permissions::PageOrigin origin;
         origin.url = caller;
-        bool granted = caller && shown && caller->scheme() == shown->scheme() && caller->hostname() == shown->hostname() &&
-                       caller->port() == shown->port() &&
-                       qv::permissions::is_granted(permissions, request.command, "main", origin);
-        nlohmann::json answer = {{"ok", granted}, {"valor", "0.1.7"}};
+        const bool granted = caller && shown && qv::same_origin(*caller, *shown) &&
+                             qv::permissions::is_granted(permissions, request.command,
+                                                         qv::config::main_window_label, origin);
+        if (!granted) {
+            state.SkipWithError("the call was refused: the figure would time the refusal");
+            break;
+        }
+        nlohmann::json answer = {{"ok", granted}, {"valor", qv::config::version()}};
         answer["id"] = request.id;
         benchmark::DoNotOptimize(answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     }

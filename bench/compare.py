@@ -40,9 +40,9 @@ call by call in the page with performance.now(). Between the two, the same call
 through the program's page scripts in bare_bridge.cpp (--page-scripts), whose native
 end answers at once: what it adds to the floor is the page-side hops, what the program
 adds to it is the program's native reading, checks and command; once more with
---program-context, in the program's own web context (its memory settings). The page is served cross-origin
-isolated, so that WebKit gives performance.now() its fine resolution (20 us instead
-of 1 ms); all of them load the same page. The bare handler also carries the text
+--program-context, in the program's own web context (its memory settings). The page
+is served cross-origin isolated, so that WebKit gives performance.now() its fine
+resolution (20 us instead of 1 ms); all of them load the same page. The bare handler also carries the text
 of a 2 MiB receipt's print request (2.8 MB: the address, then the request with the
 base64) to native code: the engine's own cost of moving it, which the print figure
 is held to together with lp.

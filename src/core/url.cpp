@@ -767,4 +767,8 @@ bool belongs_to_service(const Url& url, std::string_view service_host) {
            host[host.size() - service_host.size() - 1] == '.';
 }
 
+bool same_origin(const Url& a, const Url& b) {
+    return a.scheme() == b.scheme() && a.hostname() == b.hostname() && a.port() == b.port();
+}
+
 }  // namespace qv

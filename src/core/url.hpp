@@ -62,4 +62,8 @@ std::vector<std::pair<std::string, std::string>> parse_form_urlencoded(std::stri
 // True when the URL has a host equal to service_host or ending with "." + service_host.
 bool belongs_to_service(const Url& url, std::string_view service_host);
 
+// Same scheme, host and port: JavaScript's notion of one origin, also for schemes whose
+// origin the URL Standard calls opaque (the shell's own).
+bool same_origin(const Url& a, const Url& b);
+
 }  // namespace qv

@@ -14,12 +14,6 @@ namespace {
 
 constexpr char bridge_handler[] = "qvPonte";
 
-// Same scheme, host and port: JavaScript's notion of one origin, also for the shell's
-// own scheme, whose origin the URL standard calls opaque.
-bool same_origin(const Url& a, const Url& b) {
-    return a.scheme() == b.scheme() && a.hostname() == b.hostname() && a.port() == b.port();
-}
-
 // A text of the relay's message, byte for byte: NUL characters are kept (a C string
 // would end at the first one). An item that is no text (the relay sends null for a
 // lifted text it could not pass on whole) becomes a byte that is never UTF-8, so that

@@ -27,7 +27,6 @@ GObjectPtr<WebKitWebContext> make_web_context() {
     webkit_network_session_set_memory_pressure_settings(memory_settings(network_memory_limit_mb).get());
     auto context = GObjectPtr<WebKitWebContext>::adopt(WEBKIT_WEB_CONTEXT(g_object_new(
         WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", memory_settings(page_memory_limit_mb).get(), nullptr)));
-    webkit_web_context_set_spell_checking_enabled(context.get(), FALSE);
     return context;
 }
 

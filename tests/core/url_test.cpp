@@ -353,6 +353,32 @@ INSTANTIATE_TEST_SUITE_P(
                     ServiceCase{"https://evil.com\\@quorvane.com.br/", false},
                     ServiceCase{"mailto:ti@quorvane.com.br", false}, ServiceCase{"file:///quorvane.com.br", false}));
 
+// The bridge's caller check: one origin in JavaScript's sense, the shell's own scheme too.
+TEST(SameOrigin, SchemeHostAndPortDecide) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"https://quorvane.com.br/app/administrador/", "https://quorvane.com.br/baixar/?v=1#x", true},
+        {"https://quorvane.com.br/", "https://QUORVANE.com.br:443/", true},
+        {"https://quorvane.com.br/", "http://quorvane.com.br/", false},
+        {"https://quorvane.com.br/", "https://www.quorvane.com.br/", false},
+        {"https://quorvane.com.br/", "https://quorvane.com.br:8443/", false},
+        {"https://quorvane.com.br/", "https://usuario@quorvane.com.br/", true},
+        {"quorvane-app://localhost/index.html", "quorvane-app://localhost/falha.html", true},
+        {"quorvane-app://localhost/index.html", "https://localhost/index.html", false},
+    };
+    for (const auto& c : cases) {
+        const auto a = qv::Url::parse(c.a);
+        const auto b = qv::Url::parse(c.b);
+        ASSERT_TRUE(a && b) << c.a << " " << c.b;
+        EXPECT_EQ(qv::same_origin(*a, *b), c.same) << c.a << " " << c.b;
+        EXPECT_EQ(qv::same_origin(*b, *a), c.same) << c.b << " " << c.a;
+    }
+}
+
 // ---- application/x-www-form-urlencoded ----
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
