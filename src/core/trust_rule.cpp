@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/navigation_rule.hpp"
+#include "core/request_source.hpp"
 #include "core/shell_origins.hpp"
 
 namespace qv::trust {
@@ -56,10 +57,11 @@ Answer navigation(const Request& r, std::string_view service_host) {
     }
     if (navigation::stays_in_window(url, service_host)) {
         // A foreign top page moves only itself: the service's page is not there to lose.
-        if (r.target != Target::top || trusted(r.source) || r.source == Source::foreign_page) return Answer::allow;
-        // A page of the service replacing one of the service, with no sign of who asked
-        // (a page that sends no referrer): the service's own content either way.
-        return r.source == Source::unknown && belongs_to_service(url, service_host) ? Answer::allow : Answer::refuse;
+        // Nothing that cannot be accounted for replaces the service's page, not even with
+        // a page of the service: a frame would choose what the panel shows (or show a
+        // plain-http page in its place).
+        return r.target != Target::top || trusted(r.source) || r.source == Source::foreign_page ? Answer::allow
+                                                                                                : Answer::refuse;
     }
     if (belongs_to_service(url, service_host)) {
         // Marked abrir_fora=1: the service sends it to the browser, wherever it was to load.
@@ -83,7 +85,8 @@ Answer new_window(const Request& r, std::string_view service_host) {
     return Answer::open_outside;
 }
 
-// The service's files, this machine's, and the page's own data.
+// The service's files, this machine's, and the page's own data; never bytes that
+// crossed a network in the clear.
 bool downloadable(const Url& url, std::string_view service_host) {
     const std::string_view scheme = url.scheme();
     if (scheme == "data" || scheme == asset_scheme) return true;
@@ -92,7 +95,7 @@ bool downloadable(const Url& url, std::string_view service_host) {
         const auto inner = Url::parse(url.pathname());
         return inner && is_web(*inner) && downloadable(*inner, service_host);
     }
-    return is_web(url) && (is_internal(url) || belongs_to_service(url, service_host));
+    return is_web(url) && !plain_http(url) && (is_internal(url) || belongs_to_service(url, service_host));
 }
 
 }  // namespace
@@ -113,6 +116,13 @@ Answer decide(const Request& r, std::string_view service_host) {
                            page_source(r.address, service_host) == Source::service_page
                        ? Answer::allow
                        : Answer::refuse;
+        case Kind::login:
+            // The user types a password only for the service, over https, or for the
+            // office's proxy (which the dialog names as such); a site in a frame never
+            // gets to ask.
+            if (r.proxy) return Answer::allow;
+            return r.address.scheme() == "https" && belongs_to_service(r.address, service_host) ? Answer::allow
+                                                                                                : Answer::refuse;
     }
     return Answer::refuse;
 }

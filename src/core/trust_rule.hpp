@@ -44,7 +44,9 @@ enum class Target {
     either,  // not known yet: a load that turns out to be the top document's is asked again
 };
 
-enum class Kind { navigation, new_window, download, permission };
+// A login is a server's (or a proxy's) request for a user name and password, for the
+// protection space `Request::address` names (scheme, host and port).
+enum class Kind { navigation, new_window, download, permission, login };
 
 // What a permission request asks for: notifications, or anything else (camera,
 // microphone, location, reading the clipboard, the pointer...).
@@ -59,11 +61,12 @@ struct Request {
     bool user_gesture = false;       // the user clicked or typed for it
     bool redirect = false;           // a server sent an earlier navigation here
     Permission permission = Permission::other;  // permission requests only
+    bool proxy = false;                         // logins only: the network's proxy asks
 };
 
 enum class Answer {
     allow,         // load it where it was asked for (a new window: one of the program's);
-                   // save the file; grant the permission
+                   // save the file; grant the permission; ask the user for the login
     open_outside,  // load nothing: the system's opener takes the address
     refuse,        // nothing happens
 };

@@ -36,6 +36,7 @@ struct Row {
     bool redirect;
     Answer answer;
     Permission permission = Permission::other;
+    bool proxy = false;
 };
 
 Row nav(std::string address, Source s, Target t, Answer a, bool gesture = false) {
@@ -52,6 +53,11 @@ Row download(std::string address, Source s, Answer a) {
 }
 Row permission(std::string address, Source s, Permission p, Answer a) {
     return {Kind::permission, std::move(address), s, either, true, false, a, p};
+}
+Row login(std::string protection_space, bool proxy, Answer a) {
+    Row r{Kind::login, std::move(protection_space), U, either, false, false, a};
+    r.proxy = proxy;
+    return r;
 }
 
 const char* name(Source s) {
@@ -71,11 +77,12 @@ const char* name(Source s) {
 }
 
 void PrintTo(const Row& r, std::ostream* os) {
-    static const char* kinds[] = {"navigation", "new window", "download", "permission"};
+    static const char* kinds[] = {"navigation", "new window", "download", "permission", "login"};
     static const char* targets[] = {"top", "frame", "either"};
     *os << kinds[static_cast<int>(r.kind)] << " to " << r.address.substr(0, 80) << " by " << name(r.source) << " ("
         << targets[static_cast<int>(r.target)] << (r.gesture ? ", clicked" : "") << (r.redirect ? ", redirect" : "")
         << (r.kind == Kind::permission && r.permission == Permission::notifications ? ", notifications" : "")
+        << (r.proxy ? ", proxy" : "")
         << ")";
 }
 
@@ -93,6 +100,7 @@ TEST_P(TrustModel, AnswersAsTheModelSays) {
     request.user_gesture = r.gesture;
     request.redirect = r.redirect;
     request.permission = r.permission;
+    request.proxy = r.proxy;
     EXPECT_EQ(qv::trust::decide(request, host), r.answer);
 }
 
@@ -105,9 +113,12 @@ const std::string long_query(300 * 1024, 'a');
 INSTANTIATE_TEST_SUITE_P(
     Navigations, TrustModel,
     testing::Values(
-        // The service: anything may load it in a frame; only the service, the program, or
-        // a page that hides who it is may make it the top document.
-        nav(panel, S, top, allow), nav(panel, P, top, allow), nav(panel, U, top, allow), nav(panel, F, top, refuse),
+        // The service: anything may load it in a frame; only the service or the program
+        // may make it the top document (what cannot be accounted for would let a frame
+        // choose what the panel shows, or put plain http in its place).
+        nav(panel, S, top, allow), nav(panel, P, top, allow), nav(panel, U, top, refuse), nav(panel, F, top, refuse),
+        nav("http://quorvane.com.br/x", U, top, refuse), nav("http://quorvane.com.br/x", F, top, refuse),
+        nav("http://quorvane.com.br/x", F, top, refuse, true), nav("http://quorvane.com.br/x", U, either, allow),
         nav(panel, F, frame, allow), nav(panel, F, either, allow), nav("http://quorvane.com.br/x", S, top, allow),
         nav("https://www.quorvane.com.br/x", F, top, refuse), nav("https://quorvane.com.br:8443/x", S, top, allow),
         nav("HTTPS://QUORVANE.COM.BR/X", S, top, allow), nav("https://quorvane%2Ecom%2Ebr/x", F, top, refuse),
@@ -211,6 +222,11 @@ INSTANTIATE_TEST_SUITE_P(Downloads, TrustModel,
                              download("blob:https://quorvane.com.br/6f1c", F, refuse),
                              download("blob:https://maps.example/6f1c", S, refuse),
                              download("blob:null/6f1c", S, refuse), download("http://localhost:8080/x", S, allow),
+                             download("http://127.0.0.1:8080/x", S, allow),
+                             // Nothing that crossed a network in the clear, even the service's own.
+                             download("http://quorvane.com.br/boleto.pdf", S, refuse),
+                             download("http://quorvane.com.br/boleto.pdf", P, refuse),
+                             download("blob:http://quorvane.com.br/6f1c", S, refuse),
                              download("https://maps.example/mapa.pdf", S, refuse),
                              download("https://quorvane.com.br:1@maps.example/mapa.pdf", S, refuse),
                              download("file:///etc/passwd", S, refuse), download("ftp://quorvane.com.br/x", S, refuse),
@@ -230,6 +246,18 @@ INSTANTIATE_TEST_SUITE_P(Permissions, TrustModel,
                              permission("http://quorvane.com.br/", S, Permission::notifications, refuse),
                              permission("http://localhost:8080/", FP, Permission::notifications, refuse),
                              permission("quorvane-app://localhost/index.html", P, Permission::other, refuse)));
+
+INSTANTIATE_TEST_SUITE_P(Logins, TrustModel,
+                         testing::Values(
+                             // The service's https servers and the network's proxy may ask for a login;
+                             // a site in a frame, the service over plain http and this machine may not.
+                             login("https://quorvane.com.br:443/", false, allow),
+                             login("https://loja.quorvane.com.br:8443/", false, allow),
+                             login("http://quorvane.com.br:80/", false, refuse),
+                             login("https://pagamentos.example:443/", false, refuse),
+                             login("https://xquorvane.com.br:443/", false, refuse),
+                             login("https://localhost:443/", false, refuse),
+                             login("http://proxy.escritorio.example:3128/", true, allow)));
 
 TEST(PageSource, OnlyHttpsPagesOfTheServiceAreTheService) {
     const std::pair<const char*, Source> cases[] = {
