@@ -1,14 +1,46 @@
 // Who asked for a navigation, as the top-level document can tell: kept in the
-// program's isolated script world of the top-level frame, where the page's own
-// scripts cannot reach. It remembers for a few seconds the links this document
-// followed (clicked, or clicked by its own script); a frame of another site cannot
-// follow a link of this document. It says where the keyboard focus is: a click inside
-// a frame moves this document's focus to that frame's element. And it says whether the
-// page holds any document of another origin at all.
+// program's isolated script world of every frame, where the pages' own scripts cannot
+// reach. Only what no page can forge is told:
+// - the user's own input (trusted pointer presses and keys) that reached this document,
+//   as long as no blur of its window came after it: a click inside a frame is delivered
+//   to that frame alone, and moves the focus there;
+// - the links the top-level document followed itself (clicked, or clicked by its own
+//   script): a frame of another site cannot follow this document's links;
+// - whether the page holds any document of another origin at all.
+// Where the focus is now is not told: any frame can move it (top.focus()).
 (function () {
   "use strict";
   var GUARDAR_MS = 5000;
   var MAXIMO = 16;
+  var NIVEIS = 16;
+
+  // The user's newest standing input in this document (a time from Date.now()), or 0.
+  var entrada = 0;
+  function anotarEntrada(evento) {
+    if (evento.isTrusted) {
+      entrada = Date.now();
+    }
+  }
+  ["pointerdown", "mousedown", "touchstart", "keydown"].forEach(function (tipo) {
+    window.addEventListener(tipo, anotarEntrada, true);
+  });
+  window.addEventListener("blur", function (evento) {
+    // The window's own blur, not an element's inside it: the input went elsewhere.
+    if (evento.isTrusted && evento.target === window) {
+      entrada = 0;
+    }
+  }, true);
+  // Read by the top-level document's copy of this script, in this same world.
+  Object.defineProperty(window, "__qvEntrada", {
+    value: function () {
+      return entrada;
+    }
+  });
+
+  if (window !== window.top) {
+    return;
+  }
+
   var seguidos = [];
 
   function alvoDoDocumento() {
@@ -41,38 +73,14 @@
     }
   }, true);
 
-  // "pagina" when the focus is in this document or in a frame of its own origin,
-  // "quadro" when it is in a frame this document cannot look into.
-  function foco() {
-    var doc = document;
-    for (var nivel = 0; nivel < 16; nivel++) {
-      var el = doc.activeElement;
-      var nome = el && typeof el.nodeName === "string" ? el.nodeName.toUpperCase() : "";
-      if (nome !== "IFRAME" && nome !== "FRAME" && nome !== "OBJECT" && nome !== "EMBED") {
-        return "pagina";
-      }
-      var dentro = null;
-      try {
-        dentro = el.contentDocument;
-      } catch (e) {
-        dentro = null;
-      }
-      if (!dentro) {
-        return "quadro";
-      }
-      doc = dentro;
-    }
-    return "quadro";
-  }
-
-  // Whether every frame of this document, and of the frames it can look into, is a
-  // document it can look into (its own origin, not sandboxed). Then nothing but this
-  // page can have asked for anything. Child windows are counted through the window
-  // itself, so that frames in shadow trees and in objects count too.
-  function soProprios(janela, nivel) {
-    if (nivel > 16) {
+  // The frames of `janela` this document can look into (its own origin, not
+  // sandboxed), at any depth, and whether there is any other. Child windows are counted
+  // through the window itself, so that frames in shadow trees and in objects count too.
+  function percorrer(janela, nivel, visitar) {
+    if (nivel > NIVEIS) {
       return false;
     }
+    var todas = true;
     for (var i = 0; i < janela.length; i++) {
       var filha = janela[i];
       var doc = null;
@@ -81,11 +89,16 @@
       } catch (e) {
         doc = null;
       }
-      if (!doc || !soProprios(filha, nivel + 1)) {
-        return false;
+      if (!doc) {
+        todas = false;
+        continue;
+      }
+      visitar(filha);
+      if (!percorrer(filha, nivel + 1, visitar)) {
+        todas = false;
       }
     }
-    return true;
+    return todas;
   }
 
   // The window calls this with the address it decides on. A link followed counts once.
@@ -101,8 +114,21 @@
           break;
         }
       }
-      return { seguido: achado !== null, alvo: achado ? achado.alvo : "", foco: foco(),
-               soProprios: soProprios(window, 0) };
+      var maisNova = entrada;
+      var soProprios = percorrer(window, 0, function (filha) {
+        var dela = 0;
+        try {
+          dela = typeof filha.__qvEntrada === "function" ? filha.__qvEntrada() : 0;
+        } catch (e) {
+          dela = 0;
+        }
+        if (typeof dela === "number" && dela > maisNova) {
+          maisNova = dela;
+        }
+      });
+      return { seguido: achado !== null, alvo: achado ? achado.alvo : "",
+               idadeEntrada: maisNova > 0 ? Math.max(0, agora - maisNova) : -1,
+               soProprios: soProprios };
     }
   });
 })();

@@ -19,6 +19,8 @@ extern const unsigned char bridge_relay_js[];
 extern const std::size_t bridge_relay_js_size;
 extern const unsigned char request_source_js[];
 extern const std::size_t request_source_js_size;
+extern const unsigned char notifications_js[];
+extern const std::size_t notifications_js_size;
 extern const unsigned char window_icon_rgba[];
 extern const std::size_t window_icon_rgba_size;
 extern const unsigned char splash_html_br[];
@@ -115,6 +117,9 @@ std::string_view script_bridge_relay() {
 }
 std::string_view script_request_source() {
     return embedded_text(embedded::request_source_js, embedded::request_source_js_size);
+}
+std::string_view script_notifications() {
+    return embedded_text(embedded::notifications_js, embedded::notifications_js_size);
 }
 
 }  // namespace qv::config

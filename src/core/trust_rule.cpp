@@ -55,6 +55,11 @@ Answer navigation(const Request& r, std::string_view service_host) {
         // Mail, telephone and other applications. A server's redirect is no one's click.
         return trusted(r.source) && !r.redirect ? Answer::open_outside : Answer::refuse;
     }
+    // Inside the service's https page, a plain-http address cannot load in a frame (the
+    // engine blocks it as mixed content): asked for by anything but the page itself it
+    // could only be for the top document, and its request would cross the network in
+    // the clear, cookies and all.
+    if (plain_http(url) && !trusted(r.source) && r.source != Source::foreign_page) return Answer::refuse;
     if (navigation::stays_in_window(url, service_host)) {
         // A foreign top page moves only itself: the service's page is not there to lose.
         // Nothing that cannot be accounted for replaces the service's page, not even with

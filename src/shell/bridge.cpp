@@ -127,13 +127,16 @@ void PageEvents::dispatch(const std::string& name, const nlohmann::json& detail)
 void Responder::resolve(const nlohmann::json& value) const { deliver(state_, {{"ok", true}, {"valor", value}}); }
 void Responder::reject(const std::string& error) const { deliver(state_, {{"ok", false}, {"erro", error}}); }
 
-void add_document_start_script(WebKitUserContentManager* ucm, std::string_view source, const char* world) {
+void add_document_start_script(WebKitUserContentManager* ucm, std::string_view source, const char* world,
+                               Frames frames) {
     const std::string text(source);
+    const WebKitUserContentInjectedFrames where =
+        frames == Frames::all ? WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES : WEBKIT_USER_CONTENT_INJECT_TOP_FRAME;
     const UnrefPtr<WebKitUserScript, webkit_user_script_unref> script(
-        world ? webkit_user_script_new_for_world(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr)
-              : webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+        world ? webkit_user_script_new_for_world(text.c_str(), where, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                                 world, nullptr, nullptr)
+              : webkit_user_script_new(text.c_str(), where, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                       nullptr));
     webkit_user_content_manager_add_script(ucm, script.get());
 }
 

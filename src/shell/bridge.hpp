@@ -71,7 +71,10 @@ private:
     SelfRef<Bridge> self_{this};
 };
 
-// Adds a script run at document start in the top-level document, in `world` when given.
-void add_document_start_script(WebKitUserContentManager* ucm, std::string_view source, const char* world = nullptr);
+// Adds a script run at document start in the top-level document (or in every frame's),
+// in `world` when given.
+enum class Frames { top, all };
+void add_document_start_script(WebKitUserContentManager* ucm, std::string_view source, const char* world = nullptr,
+                               Frames frames = Frames::top);
 
 }  // namespace qv::shell

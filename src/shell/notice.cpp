@@ -14,12 +14,18 @@ void on_child_revealed(GtkRevealer* revealer, GParamSpec*) {
 
 }  // namespace
 
-Notice::Notice(GtkOverlay* overlay) {
+Notice::Notice(GtkOverlay* overlay, Edge edge) {
     revealer_ = gtk_revealer_new();
-    gtk_revealer_set_transition_type(GTK_REVEALER(revealer_), GTK_REVEALER_TRANSITION_TYPE_SLIDE_UP);
     gtk_widget_set_halign(revealer_, GTK_ALIGN_CENTER);
-    gtk_widget_set_valign(revealer_, GTK_ALIGN_END);
-    gtk_widget_set_margin_bottom(revealer_, 18);
+    if (edge == Edge::top) {
+        gtk_revealer_set_transition_type(GTK_REVEALER(revealer_), GTK_REVEALER_TRANSITION_TYPE_SLIDE_DOWN);
+        gtk_widget_set_valign(revealer_, GTK_ALIGN_START);
+        gtk_widget_set_margin_top(revealer_, 12);
+    } else {
+        gtk_revealer_set_transition_type(GTK_REVEALER(revealer_), GTK_REVEALER_TRANSITION_TYPE_SLIDE_UP);
+        gtk_widget_set_valign(revealer_, GTK_ALIGN_END);
+        gtk_widget_set_margin_bottom(revealer_, 18);
+    }
     box_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
     gtk_widget_add_css_class(box_, "app-notification");
     gtk_widget_add_css_class(box_, "osd");

@@ -16,8 +16,11 @@ namespace qv::shell {
 
 class Notice {
 public:
+    // Where over the page it shows: at the bottom (what just happened), or at the top
+    // (what holds for the page shown).
+    enum class Edge { bottom, top };
     // Lays the notice over `overlay`'s child.
-    explicit Notice(GtkOverlay* overlay);
+    explicit Notice(GtkOverlay* overlay, Edge edge = Edge::bottom);
     Notice(const Notice&) = delete;
     Notice& operator=(const Notice&) = delete;
     ~Notice();

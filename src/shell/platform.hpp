@@ -13,9 +13,10 @@
 
 namespace qv::platform {
 
-// Asks the system to open a URL with the user's default application and waits until
-// the opener has handed it over. Whatever the opener reports is ignored.
-void open_url_and_wait(std::string_view url);
+// Asks the system to open a URL with the user's default application and returns at
+// once: an opener may wait for the browser it starts, and the window must not wait
+// with it. Whatever the opener reports is ignored; it is reaped when it ends.
+void open_url(std::string_view url);
 
 // Starts the system opener on a file path or URL and returns once it has started;
 // the opener keeps the program's standard streams. The error is the system's text.

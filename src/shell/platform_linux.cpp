@@ -10,10 +10,10 @@
 
 namespace qv::platform {
 
-void open_url_and_wait(std::string_view url) {
+void open_url(std::string_view url) {
     auto child =
         shell::spawn({"xdg-open", std::string(url)}, {shell::Stream::null, shell::Stream::null, shell::Stream::null});
-    if (child) (void)child.value().wait();
+    if (child) child.value().detach();
 }
 
 Status start_opener(std::string_view target) {

@@ -32,6 +32,12 @@ bool property_true(JSCValue* object, const char* name) {
     return value && jsc_value_is_boolean(value.get()) && jsc_value_to_boolean(value.get());
 }
 
+std::optional<double> property_number(JSCValue* object, const char* name) {
+    const auto value = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(object, name));
+    if (!value || !jsc_value_is_number(value.get())) return std::nullopt;
+    return jsc_value_to_double(value.get());
+}
+
 // A link's target in the top-level document: its own browsing context, or a frame.
 trust::Target target_of_link(const std::string& target) {
     if (target.empty() || target == "_self" || target == "_top" || target == "_parent") return trust::Target::top;
@@ -46,6 +52,8 @@ void RequestSources::program_loads(const std::string& href) {
     // A load the program asked for and then replaced never reaches a decision.
     if (program_loads_.size() > remembered_program_loads) program_loads_.erase(program_loads_.begin());
 }
+
+void RequestSources::user_pressed() { last_press_us_ = g_get_monotonic_time(); }
 
 std::optional<GatheredRequest> RequestSources::gather(WebKitNavigationAction* action, trust::Kind kind,
                                                       const std::string& shown, const char* view_uri) {
@@ -62,35 +70,40 @@ std::optional<GatheredRequest> RequestSources::gather(WebKitNavigationAction* ac
     g.request.redirect = webkit_navigation_action_is_redirect(action);
     const WebKitNavigationType type = webkit_navigation_action_get_navigation_type(action);
     g.link = type == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
-    const auto shown_url = Url::parse(shown);
-    const Source shown_source = shown_url ? page_source_(*shown_url) : Source::foreign_page;
-    g.settled = true;
+    g.last_press_us = last_press_us_;
 
+    trust::Facts& f = g.facts;
+    const auto shown_url = Url::parse(shown);
+    f.shown = shown_url ? page_source_(*shown_url) : Source::foreign_page;
+    f.user_gesture = g.request.user_gesture;
+    f.link = g.link;
+    f.history = type == WEBKIT_NAVIGATION_TYPE_BACK_FORWARD || type == WEBKIT_NAVIGATION_TYPE_RELOAD;
     const auto load = std::find(program_loads_.begin(), program_loads_.end(), g.request.address.href());
     if (kind == trust::Kind::navigation && load != program_loads_.end()) {
         program_loads_.erase(load);
-        g.request.source = Source::program;
-    } else if (type == WEBKIT_NAVIGATION_TYPE_BACK_FORWARD || type == WEBKIT_NAVIGATION_TYPE_RELOAD) {
-        // The window's own history: what was shown there was let in before.
-        g.request.source = Source::program;
-    } else if (shown_source == Source::program) {
-        // The program's own pages hold no frames.
-        g.request.source = Source::program;
-    } else if (g.request.redirect && view_uri && g.uri == view_uri) {
-        // The server of a top-level load sends it on: whoever asked for it asks again.
-        g.request.source = top_level_source_;
-        g.request.target = trust::Target::top;
-    } else if (shown_source != Source::service_page) {
-        // A page that is not the service's asks as such, with all its frames.
-        g.request.source = Source::foreign_page;
-    } else {
-        g.request.source = from_referrer(request, shown);
-        // A click may have been inside a frame even with the page's referrer (a
-        // sandboxed frame of the service's address sends it), and a link may turn into
-        // a download: the page tells.
-        g.settled = g.request.source == Source::foreign ||
-                    (g.request.source == Source::service_page && !g.request.user_gesture && !g.link);
+        f.program_load = true;
     }
+    if (g.request.redirect && view_uri && g.uri == view_uri) {
+        // The server of a top-level load sends it on: whoever asked for it asks again.
+        f.top_level_redirect = true;
+        f.top_level_source = top_level_source_;
+        g.request.target = trust::Target::top;
+        if (trust::plain_http(g.request.address)) top_level_plain_http_ = true;
+    }
+    f.referrer = referrer_of(request, shown);
+    g.request.source = trust::who_asked(f);
+    g.settled = !trust::page_can_tell(f);
+    return g;
+}
+
+GatheredRequest RequestSources::gather_gesture(trust::Request request) const {
+    GatheredRequest g;
+    g.request = std::move(request);
+    g.facts.shown = g.request.source;
+    g.facts.user_gesture = true;
+    g.last_press_us = last_press_us_;
+    g.request.source = trust::who_asked(g.facts);
+    g.settled = !trust::page_can_tell(g.facts);
     return g;
 }
 
@@ -111,18 +124,23 @@ void RequestSources::ask_page(WebKitWebView* view, GatheredRequest gathered,
             const auto value = GObjectPtr<JSCValue>::adopt(
                 webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr));
             if (value && jsc_value_is_object(value.get())) {
-                if (property_true(value.get(), "seguido")) {
-                    g.request.source = Source::service_page;
-                    g.request.target = target_of_link(property_text(value.get(), "alvo"));
+                trust::PageAccount page;
+                page.followed = property_true(value.get(), "seguido");
+                page.followed_target = target_of_link(property_text(value.get(), "alvo"));
+                if (const auto age = property_number(value.get(), "idadeEntrada"); age && *age >= 0)
+                    page.input_age_ms = *age;
+                page.only_own_documents = property_true(value.get(), "soProprios");
+                g.facts.page = page;
+                // Read now, against the press the request was gathered with: a press
+                // since then is not this request's.
+                if (g.last_press_us)
+                    g.facts.last_press_age_ms = static_cast<double>(g_get_monotonic_time() - *g.last_press_us) / 1000.0;
+                if (page.followed) {
+                    g.request.target = page.followed_target;
                     g.witnessed = true;
-                } else if (g.request.user_gesture) {
-                    g.request.source =
-                        property_text(value.get(), "foco") == "pagina" ? Source::service_page : Source::foreign;
-                } else if (property_true(value.get(), "soProprios")) {
-                    // A page without a document of another origin: the page asked.
-                    g.request.source = Source::service_page;
                 }
             }
+            g.request.source = trust::who_asked(g.facts);
             g.settled = true;
             pending->done(std::move(g));
         },
@@ -138,20 +156,20 @@ void RequestSources::remember(const std::string& uri, Source source) {
     while (remembered_.size() > remembered_requests) remembered_.pop_front();
 }
 
-void RequestSources::vouch_for_download(const std::string& uri, Source source) {
-    vouched_.push_back({digest(uri), source});
+void RequestSources::vouch_for_download(const std::string& uri, Source source, bool plain_http_hop) {
+    vouched_.push_back({digest(uri), source, plain_http_hop});
     while (vouched_.size() > remembered_requests) vouched_.pop_front();
 }
 
-Source RequestSources::download_source(const std::string& uri) {
+RequestSources::Vouched RequestSources::download_source(const std::string& uri) {
     const std::string key = digest(uri);
     for (auto it = vouched_.rbegin(); it != vouched_.rend(); ++it) {
         if (it->key != key) continue;
-        const Source source = it->source;
+        const Vouched vouched{it->source, it->plain_http_hop};
         vouched_.erase(std::next(it).base());
-        return source;
+        return vouched;
     }
-    return Source::unknown;
+    return {};
 }
 
 std::optional<Source> RequestSources::recall(const std::string& uri) const {
@@ -164,19 +182,18 @@ std::optional<Source> RequestSources::recall(const std::string& uri) const {
 
 void RequestSources::top_level_started(const std::string& uri) {
     top_level_source_ = recall(uri).value_or(Source::unknown);
+    const auto address = Url::parse(uri);
+    top_level_plain_http_ = address && trust::plain_http(*address);
 }
 
-Source RequestSources::from_referrer(WebKitURIRequest* request, const std::string& shown) const {
+trust::Referrer RequestSources::referrer_of(WebKitURIRequest* request, const std::string& shown) {
     SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
     const char* referrer = headers ? soup_message_headers_get_one(headers, "Referer") : nullptr;
-    if (!referrer) return Source::unknown;
+    if (!referrer) return trust::Referrer::none;
     const auto from = Url::parse(referrer);
     const auto page = Url::parse(shown);
-    if (!page) return Source::foreign_page;
-    const Source page_is = page_source_(*page);
-    if (page_is != Source::service_page) return page_is;
-    if (!from || from->origin() == "null" || from->origin() != page->origin()) return Source::foreign;
-    return Source::service_page;
+    if (!from || !page || from->origin() == "null" || from->origin() != page->origin()) return trust::Referrer::other_origin;
+    return trust::Referrer::shown_origin;
 }
 
 }  // namespace qv::shell

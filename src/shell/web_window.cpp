@@ -80,7 +80,9 @@ Status WebWindow::build() {
 
     // The shell's own scripts come first, so the page scripts find the bridge.
     if (config.global_bridge) bridge_.install(ucm);
-    add_document_start_script(ucm, config::script_request_source(), bridge_world);
+    // In every frame: the top document reads the user's input in the frames of its origin.
+    add_document_start_script(ucm, config::script_request_source(), bridge_world, Frames::all);
+    add_document_start_script(ucm, config::script_notifications());
     for (const auto& s : app_.component_page_scripts()) add_document_start_script(ucm, s);
     for (const auto& s : options_.init_scripts) add_document_start_script(ucm, s);
 
@@ -156,6 +158,13 @@ bool WebWindow::on_close_request() {
     return true;
 }
 
+void WebWindow::on_view_close() {
+    // The page agreed to close (or had nothing to ask). Unasked, it is a page's own
+    // window.close(), or a frame's top.close() from any site: that closes a pop-up,
+    // but the main window is the user's to close, with what was typed in it.
+    if (popup_ || closing_) close();
+}
+
 void WebWindow::on_ready_to_show() {
     // The engine loads what the page opened the pop-up for; the window shows once the
     // page is ready and its opener agreed.
@@ -183,8 +192,8 @@ void WebWindow::connect_view_signals() {
     connect<&on_context_menu>(view_, "context-menu");
     connect<&WebWindow::on_show_notification>(view_, "show-notification", self);
     connect<&WebWindow::on_script_dialog>(view_, "script-dialog", self);
-    // The page agreed to close (or had nothing to ask).
-    connect<&WebWindow::close>(view_, "close", self);
+    connect<&WebWindow::on_view_close>(view_, "close", self);
+    connect<&WebWindow::on_authenticate>(view_, "authenticate", self);
     connect<&WebWindow::on_load_changed>(view_, "load-changed", self);
     connect<&WebWindow::on_load_failed>(view_, "load-failed", self);
     connect<&WebWindow::on_certificate_failed>(view_, "load-failed-with-tls-errors", self);
@@ -224,6 +233,7 @@ void WebWindow::on_destroyed() {
     if (save_timer_) g_source_remove(std::exchange(save_timer_, 0));
     find_bar_.reset();
     notice_.reset();
+    connection_notice_.reset();
     window_ = nullptr;
     view_ = nullptr;
     for (auto& waiting : std::exchange(waiting_for_rules_, {})) waiting();
@@ -256,8 +266,16 @@ void WebWindow::on_load_changed(WebKitLoadEvent event) {
     if (event != WEBKIT_LOAD_COMMITTED) return;
     committed_uri_ = uri ? uri : "";
     bridge_.next_document();
-    // A page of its own again: the next failure is a first one.
     const auto shown = Url::parse(committed_uri_);
+    // Anyone on the way could have written a page that came over plain http: the window
+    // says so for as long as it shows one.
+    if (connection_notice_) {
+        if (shown && trust::plain_http(*shown))
+            connection_notice_->show("http", "Esta página não usa conexão segura (http)", {}, std::nullopt);
+        else
+            connection_notice_->hide();
+    }
+    // A page of its own again: the next failure is a first one.
     if (!shown || !is_failure_page(*shown)) {
         standing_in_for_.reset();
         failed_uri_.clear();

@@ -4,7 +4,7 @@
 // own (bridge.hpp). Each of these jobs is defined in a file of its own:
 // web_window.cpp (the window, its view and its loads), web_window_chrome.cpp,
 // web_window_recovery.cpp, web_window_state.cpp, web_window_downloads.cpp,
-// web_window_requests.cpp and web_window_permissions.cpp.
+// web_window_requests.cpp, web_window_permissions.cpp and web_window_login.cpp.
 
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
@@ -26,6 +26,8 @@
 #include "shell/request_sources.hpp"
 
 namespace qv::shell {
+
+class LoginDialog;
 
 class WebWindow final : public Window {
 public:
@@ -78,6 +80,10 @@ private:
     bool on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
     bool on_show_notification(WebKitNotification* notification);
     bool on_close_request();
+    void on_view_close();
+    // A server's or a proxy's request for a login: the window's decision, then the
+    // program's own dialog (login_dialog.hpp).
+    bool on_authenticate(WebKitAuthenticationRequest* request);
     void on_ready_to_show();
     void build_chrome(GtkWidget* page);
     // Makes the page area the size the window was asked for, once it is laid out.
@@ -88,6 +94,7 @@ private:
     void on_maximized_changed();
     // The mouse's back and forward buttons (the gesture, the signal's emitter, comes last).
     void on_mouse_button(int presses, double x, double y, GtkGestureClick* gesture);
+    void on_page_pressed();
 
     // Loads an address on the program's own account.
     void load(const std::string& href);
@@ -144,6 +151,7 @@ private:
     GtkWindow* window_ = nullptr;    // owned by GTK's toplevel list
     WebKitWebView* view_ = nullptr;  // owned by the window
     std::unique_ptr<Notice> notice_;
+    std::unique_ptr<Notice> connection_notice_;  // while the page shown came over plain http
     std::unique_ptr<FindBar> find_bar_;
     std::optional<std::filesystem::path> state_file_;  // where the window keeps its state, if it does
     window_state::Size normal_size_;  // the page area's size when the window was last neither maximized nor shrunk
@@ -167,6 +175,7 @@ private:
     std::optional<std::chrono::steady_clock::time_point> last_crash_;
     bool closing_ = false;  // the page was asked whether it may close
     bool text_field_seen_ = false;
+    WeakRef<LoginDialog> login_;  // the login dialog open over the window, if any
     guint close_timer_ = 0;
     Bridge bridge_;  // after committed_uri_, which it reads
     // What late callbacks hold of the window; emptied as soon as it is destroyed.

@@ -86,10 +86,19 @@ void WebWindow::build_chrome(GtkWidget* page) {
     connect<&WebWindow::on_mouse_button>(buttons, "pressed", self_.weak());
     gtk_widget_add_controller(GTK_WIDGET(window_), GTK_EVENT_CONTROLLER(buttons));
 
+    // Every press the page gets, wherever in it (a frame included): whose gesture a
+    // request was is read against it. It claims nothing.
+    GtkGesture* presses = gtk_gesture_click_new();
+    gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(presses), 0);
+    gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(presses), GTK_PHASE_CAPTURE);
+    connect<&WebWindow::on_page_pressed>(presses, "pressed", self_.weak());
+    gtk_widget_add_controller(page, GTK_EVENT_CONTROLLER(presses));
+
     // The page with the window's notices and find bar over it.
     GtkWidget* overlay = gtk_overlay_new();
     gtk_overlay_set_child(GTK_OVERLAY(overlay), page);
     notice_ = std::make_unique<Notice>(GTK_OVERLAY(overlay));
+    connection_notice_ = std::make_unique<Notice>(GTK_OVERLAY(overlay), Notice::Edge::top);
     find_bar_ = std::make_unique<FindBar>(GTK_OVERLAY(overlay), view_);
 
     // Sizes are the web view's: the header bar comes on top of them.
@@ -113,6 +122,8 @@ void WebWindow::on_mouse_button(int, double, double, GtkGestureClick* gesture) {
     else
         go_forward();
 }
+
+void WebWindow::on_page_pressed() { sources_.user_pressed(); }
 
 void WebWindow::on_maximized_changed() {
     save_state_soon();

@@ -13,17 +13,39 @@ namespace {
 // where it was saved.
 constexpr char download_notice[] = "download";
 constexpr std::chrono::seconds download_notice_time{20};
+constexpr char plain_http_refused[] = "Download recusado: endereço sem https";
+
+bool plain_http_address(const char* uri) {
+    const auto address = Url::parse(uri ? uri : "");
+    return address && trust::plain_http(*address);
+}
 
 }  // namespace
 
 void WebWindow::on_download(WebKitDownload* download) {
     const char* address = webkit_uri_request_get_uri(webkit_download_get_request(download));
     auto asked = request_for(address, trust::Kind::download, trust::Target::either);
-    if (asked) asked->source = sources_.download_source(address);
-    if (!asked || decide(*asked) != trust::Answer::allow) {
+    const RequestSources::Vouched vouched = sources_.download_source(address ? address : "");
+    if (asked) asked->source = vouched.source;
+    if (!asked || vouched.plain_http_hop || decide(*asked) != trust::Answer::allow) {
+        // The service's page is told why its file did not come; anything else asked for
+        // nothing it may have.
+        const bool trusted = asked && (vouched.source == trust::Source::service_page || vouched.source == trust::Source::program);
+        if (trusted && (vouched.plain_http_hop || plain_http_address(address)))
+            show_notice(download_notice, plain_http_refused, {}, download_notice_time);
         webkit_download_cancel(download);
         return;
     }
+    // The address it finally came from is known with the answer, before any byte is
+    // kept: a redirect to plain http ends it there. Connected before the saver's own
+    // handler, which then never runs for it.
+    connect<void(const char*)>(download, "decide-destination", [self = self_.weak(), download](const char*) {
+        WebKitURIResponse* response = webkit_download_get_response(download);
+        if (!plain_http_address(response ? webkit_uri_response_get_uri(response) : nullptr)) return;
+        g_signal_stop_emission_by_name(download, "decide-destination");
+        webkit_download_cancel(download);
+        if (WebWindow* w = self.get()) w->show_notice(download_notice, plain_http_refused, {}, download_notice_time);
+    });
     app_.downloads().save(download, platform::downloads_folder(), [self = self_.weak()](Result<std::filesystem::path> saved) {
         WebWindow* w = self.get();
         if (!w || !w->notice_) return;

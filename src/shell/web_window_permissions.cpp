@@ -60,22 +60,22 @@ bool WebWindow::on_permission(WebKitPermissionRequest* request) {
             webkit_permission_request_deny(r);
         return true;
     };
-    GatheredRequest asked;
-    asked.request.kind = trust::Kind::permission;
-    asked.request.user_gesture = true;
+    trust::Request asked;
+    asked.kind = trust::Kind::permission;
+    asked.user_gesture = true;
     // The engine does not say which document asks; the asking page is the one shown.
     const auto shown = Url::parse(committed_uri_);
     if (!shown) return answer(request, false);
-    asked.request.address = *shown;
-    asked.request.source = options_.page_source ? options_.page_source(*shown) : trust::Source::foreign_page;
-    if (!WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request) || asked.request.source != trust::Source::service_page)
-        return answer(request, decide(asked.request) == trust::Answer::allow);
-    // The engine lets a document ask for notifications only on its user's click: the
-    // page tells whether that click was in it or in a frame of another site.
-    asked.request.permission = trust::Permission::notifications;
-    asked.request.source = trust::Source::foreign;
+    asked.address = *shown;
+    asked.source = options_.page_source ? options_.page_source(*shown) : trust::Source::foreign_page;
+    if (!WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request) || asked.source != trust::Source::service_page)
+        return answer(request, decide(asked) == trust::Answer::allow);
+    // The engine asks here only on the user's click (a page that holds the permission
+    // learns so without asking): the page tells whether that click was its own or a
+    // frame's of another site.
+    asked.permission = trust::Permission::notifications;
     RequestSources::ask_page(
-        view_, std::move(asked),
+        view_, sources_.gather_gesture(std::move(asked)),
         [self = self_.weak(), answer, r = GObjectPtr<WebKitPermissionRequest>::share(request)](GatheredRequest g) {
             WebWindow* w = self.get();
             answer(r.get(), w && w->decide(g.request) == trust::Answer::allow);

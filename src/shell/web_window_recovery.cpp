@@ -57,7 +57,7 @@ bool WebWindow::on_load_failed(WebKitLoadEvent, const char* failing_uri, GError*
             auto request = request_for(uri.c_str(), trust::Kind::navigation, trust::Target::top);
             if (!request) return TRUE;
             request->source = sources_.recall(uri).value_or(trust::Source::unknown);
-            if (decide(*request) == trust::Answer::open_outside) platform::open_url_and_wait(request->address.href());
+            if (decide(*request) == trust::Answer::open_outside) platform::open_url(request->address.href());
             return TRUE;
         }
         default:

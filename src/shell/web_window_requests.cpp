@@ -36,7 +36,7 @@ GtkWidget* WebWindow::on_create(WebKitNavigationAction* action) {
     auto verdict = [opener = self_.weak(), popup = popup->self_.weak()](const GatheredRequest& g) {
         WebWindow* w = opener.get();
         const trust::Answer answer = w ? w->decide(g.request) : trust::Answer::refuse;
-        if (answer == trust::Answer::open_outside) platform::open_url_and_wait(g.request.address.href());
+        if (answer == trust::Answer::open_outside) platform::open_url(g.request.address.href());
         if (WebWindow* p = popup.get()) p->approve(answer);
     };
     if (needs_page(*gathered)) {
@@ -160,7 +160,7 @@ void WebWindow::carry_out(const GatheredRequest& g, WebKitPolicyDecision* decisi
             return;
         }
         case trust::Answer::open_outside:
-            platform::open_url_and_wait(g.request.address.href());
+            platform::open_url(g.request.address.href());
             break;
         case trust::Answer::refuse:
             break;
@@ -184,10 +184,10 @@ bool WebWindow::on_response(WebKitResponsePolicyDecision* decision) {
     const trust::Answer answer = request ? decide(*request) : trust::Answer::refuse;
     if (answer == trust::Answer::allow) {
         // Should the engine save it rather than show it, the top document asked for it.
-        sources_.vouch_for_download(uri, request->source);
+        sources_.vouch_for_download(uri, request->source, sources_.top_level_crossed_plain_http());
         return FALSE;
     }
-    if (answer == trust::Answer::open_outside) platform::open_url_and_wait(request->address.href());
+    if (answer == trust::Answer::open_outside) platform::open_url(request->address.href());
     webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
     return TRUE;
 }

@@ -118,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
         // choose what the panel shows, or put plain http in its place).
         nav(panel, S, top, allow), nav(panel, P, top, allow), nav(panel, U, top, refuse), nav(panel, F, top, refuse),
         nav("http://quorvane.com.br/x", U, top, refuse), nav("http://quorvane.com.br/x", F, top, refuse),
-        nav("http://quorvane.com.br/x", F, top, refuse, true), nav("http://quorvane.com.br/x", U, either, allow),
+        nav("http://quorvane.com.br/x", F, top, refuse, true), nav("http://quorvane.com.br/x", U, either, refuse),
+        nav("http://quorvane.com.br/x", F, frame, refuse, true), nav("http://quorvane.com.br/x", FP, top, allow),
         nav(panel, F, frame, allow), nav(panel, F, either, allow), nav("http://quorvane.com.br/x", S, top, allow),
         nav("https://www.quorvane.com.br/x", F, top, refuse), nav("https://quorvane.com.br:8443/x", S, top, allow),
         nav("HTTPS://QUORVANE.COM.BR/X", S, top, allow), nav("https://quorvane%2Ecom%2Ebr/x", F, top, refuse),

@@ -332,7 +332,12 @@ class TrustTest(unittest.TestCase):
             with self.subTest(page="service" if page is None else "foreign frame"):
                 geo, notification, camera = h.run_js(ask, page=page)
                 self.assertEqual(geo, "negada 1")
-                self.assertIn(notification, ("denied", "sem api"))
+                # The service's page holds notifications from the start: asking, even
+                # without a click, says so.
+                if page is None:
+                    self.assertEqual(notification, "granted")
+                else:
+                    self.assertIn(notification, ("denied", "sem api"))
                 self.assertNotEqual(camera, "concedida")
         self.assertEqual(h.run_js("return (await navigator.permissions.query({name: 'geolocation'})).state"),
                          "denied")
