@@ -154,19 +154,18 @@ void LoginDialog::on_cancelled(WebKitAuthenticationRequest* request) {
 
 void LoginDialog::on_destroyed() {
     // Closed without "Entrar" (Cancelar, Escape, its parent gone): every request held
-    // is cancelled, never left waiting.
+    // goes on without a login, never left waiting.
     answer(nullptr);
     delete this;
 }
 
 void LoginDialog::answer(WebKitCredential* credential) {
-    // Taken out first: cancelling a request emits its "cancelled" here again.
+    // Taken out first: answering may bring a request's "cancelled" here again.
     const auto held = std::exchange(requests_, {});
     for (const auto& request : held) {
-        if (credential)
-            webkit_authentication_request_authenticate(request.get(), credential);
-        else
-            webkit_authentication_request_cancel(request.get());
+        // Without a login the load goes on and shows the server's refusal; cancelling
+        // would leave an empty page.
+        webkit_authentication_request_authenticate(request.get(), credential);
     }
 }
 

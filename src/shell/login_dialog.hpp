@@ -17,8 +17,8 @@ namespace qv::shell {
 class LoginDialog {
 public:
     // Asks over `parent` (modal); the request is answered exactly once: "Entrar" with
-    // the user name and password for this session, "Cancelar", Escape or closing
-    // cancel it. The dialog goes once answered, with its parent, or when the engine
+    // the user name and password for this session; "Cancelar", Escape or closing let
+    // it go on without them (the page shows the server's refusal). The dialog goes once answered, with its parent, or when the engine
     // gives up on the request; the reference empties then.
     static WeakRef<LoginDialog> ask(GtkWindow* parent, WebKitAuthenticationRequest* request);
 
@@ -36,7 +36,7 @@ private:
     void enter();
     void on_cancelled(WebKitAuthenticationRequest* request);
     void on_destroyed();
-    // Answers every request held: with a credential, or cancelled when null.
+    // Answers every request held: with a credential, or without a login when null.
     void answer(WebKitCredential* credential);
 
     GtkWindow* dialog_;

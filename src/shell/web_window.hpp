@@ -174,6 +174,9 @@ private:
     unsigned failed_attempts_ = 0;
     std::optional<std::chrono::steady_clock::time_point> last_crash_;
     bool closing_ = false;  // the page was asked whether it may close
+    // When a navigation was last let through: the engine asks the page whether it may
+    // be left right after that.
+    std::optional<gint64> navigation_allowed_us_;
     bool text_field_seen_ = false;
     WeakRef<LoginDialog> login_;  // the login dialog open over the window, if any
     guint close_timer_ = 0;

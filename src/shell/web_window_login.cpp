@@ -51,13 +51,15 @@ bool WebWindow::on_authenticate(WebKitAuthenticationRequest* request) {
     asked.proxy = webkit_authentication_request_is_for_proxy(request);
     const auto address = space_address(request);
     if (address) asked.address = *address;
+    // Refused, the load goes on without a login: the frame or page shows the server's
+    // refusal, as it would had nobody been asked.
     if (!address || !window_ || decide(asked) != trust::Answer::allow) {
-        webkit_authentication_request_cancel(request);
+        webkit_authentication_request_authenticate(request, nullptr);
         return true;
     }
     // One dialog at a time: the same login asked again meanwhile shares its answer.
     if (LoginDialog* open = login_.get()) {
-        if (!open->join(request)) webkit_authentication_request_cancel(request);
+        if (!open->join(request)) webkit_authentication_request_authenticate(request, nullptr);
         return true;
     }
     login_ = LoginDialog::ask(window_, request);

@@ -5,9 +5,25 @@
 #include "shell/leave_page_dialog.hpp"
 
 namespace qv::shell {
+namespace {
+
+// The engine asks the page whether it may be left this soon after a navigation was let
+// through (or the page takes longer to answer, and the question is still that one).
+constexpr gint64 leave_question_after_navigation_us = 5 * G_USEC_PER_SEC;
+
+}  // namespace
 
 bool WebWindow::on_script_dialog(WebKitScriptDialog* dialog) {
     if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) return FALSE;
+    // Neither the user closing nor a navigation: a script's window.close() (any frame's
+    // top.close()), which the main window ignores. Nothing to ask the user, and the page
+    // stays.
+    const bool after_navigation = navigation_allowed_us_ &&
+                                  g_get_monotonic_time() - *navigation_allowed_us_ < leave_question_after_navigation_us;
+    if (!popup_ && !closing_ && !after_navigation) {
+        webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+        return TRUE;
+    }
     // The page answered: the user decides now, however long it takes.
     if (close_timer_) g_source_remove(std::exchange(close_timer_, 0));
     webkit_script_dialog_ref(dialog);

@@ -144,6 +144,7 @@ void WebWindow::carry_out(const GatheredRequest& g, WebKitPolicyDecision* decisi
             sources_.remember(g.uri, g.request.source);
             if (g.witnessed) sources_.vouch_for_download(g.uri, g.request.source);
             if (!decision) return;
+            navigation_allowed_us_ = g_get_monotonic_time();
             if (waits_for_rules(g)) {
                 // Without the rules a top-level load of it would not be stopped before
                 // its request: it waits for them.

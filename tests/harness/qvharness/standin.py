@@ -9,6 +9,7 @@ runs as threads of the process that uses it:
         service.set_page(host, path, html)       # any page; host None = every host
         service.set_driver_page(host, path)      # the driver page at another path
         service.set_response(host, path, body, status=200, content_type=..., delay=0)
+        service.set_login(host, path, user, password, realm)  # the driver page behind a Basic login
         service.set_version_document(doc, status=200, delay=0)   # /baixar/versao-admin.json
         service.version_document("0.1.8")        # a well-formed document for a version
         service.set_download(path, size, status=200, cut_after=None, chunk_delay=0)
@@ -146,6 +147,13 @@ class _Static:
     def __init__(self, body, status, content_type, headers, delay):
         self.body, self.status, self.content_type = body, status, content_type
         self.headers, self.delay = dict(headers or {}), delay
+
+
+class _Login:
+    def __init__(self, user, password, realm):
+        import base64
+        self.expected = "Basic " + base64.b64encode(f"{user}:{password}".encode()).decode()
+        self.realm, self.delay = realm, 0.0
 
 
 class _Download:
@@ -342,6 +350,13 @@ class StandIn:
         with self._lock:
             self._routes[(host, path)] = _Static(body, status, content_type, headers, delay)
 
+    def set_login(self, host, path, user, password, realm="Quorvane"):
+        """The driver page at `path` of `host` (None: of every host) for a request carrying
+        this user name and password (HTTP Basic); without them, or with others, 401 with
+        a Basic challenge for `realm` and a short body."""
+        with self._lock:
+            self._routes[(host, path)] = _Login(user, password, realm)
+
     def set_page(self, host, path, html, status=200):
         self.set_response(host, path, html, status, content_type="text/html; charset=utf-8")
 
@@ -470,6 +485,13 @@ class StandIn:
                               "text/html; charset=utf-8")
         if route.delay and self._stopping.wait(route.delay):
             return
+        if isinstance(route, _Login):
+            if handler.headers.get("Authorization") == route.expected:
+                return self._send(handler, 200, DRIVER_PAGE.format(title="Area protegida").encode(),
+                                  "text/html; charset=utf-8")
+            realm = route.realm.replace("\\", "\\\\").replace('"', '\\"')
+            return self._send(handler, 401, b"acesso negado: login exigido\n",
+                              headers={"WWW-Authenticate": f'Basic realm="{realm}"'})
         if isinstance(route, _Static):
             return self._send(handler, route.status, route.body, route.content_type, route.headers)
         return self._download(handler, route)
