@@ -126,7 +126,7 @@ def main(binary, splash_binary, out):
         cups.tool("cupsdisable", RECEIPT_PRINTER)
         h.run_js(f"__QUORVANE__.invoke('imprimir_termica', {{impressora: {json.dumps(RECEIPT_PRINTER)}, "
                  "dados: btoa('recibo da venda 12\\n')}); return true", page=sales)
-        h.wait_accessible(lambda n: n["role"] == "label" and "esta pausada" in n["text"], "the notice")
+        h.wait_accessible(lambda n: n["role"] == "label" and "está pausada" in n["text"], "the notice")
         time.sleep(1.0)
         h.screenshot(out / "cupom-pausado.png", window_only=True)
         cups.tool("cupsenable", RECEIPT_PRINTER)
@@ -152,7 +152,7 @@ def main(binary, splash_binary, out):
             # A service page whose certificate cannot be verified is never shown.
             untrusted = f"https://{names.SEM_CERTIFICADO}/app/administrador/"
             h.run_js(f"setTimeout(() => {{ location.href = {json.dumps(untrusted)}; }}, 100)")
-            h.wait_text("Conexao nao verificada", timeout=60)
+            h.wait_text("Conexão não verificada", timeout=60)
             deselect(h)
             h.screenshot(out / "certificado.png", window_only=True)
         finally:

@@ -21,6 +21,8 @@ extern const unsigned char request_source_js[];
 extern const std::size_t request_source_js_size;
 extern const unsigned char notifications_js[];
 extern const std::size_t notifications_js_size;
+extern const unsigned char focus_js[];
+extern const std::size_t focus_js_size;
 extern const unsigned char window_icon_rgba[];
 extern const std::size_t window_icon_rgba_size;
 extern const unsigned char splash_html_br[];
@@ -121,5 +123,6 @@ std::string_view script_request_source() {
 std::string_view script_notifications() {
     return embedded_text(embedded::notifications_js, embedded::notifications_js_size);
 }
+std::string_view script_focus() { return embedded_text(embedded::focus_js, embedded::focus_js_size); }
 
 }  // namespace qv::config

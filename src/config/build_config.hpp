@@ -81,5 +81,6 @@ std::string_view script_bridge_page();     // the bridge global in the page's wo
 std::string_view script_bridge_relay();    // the relay in the bridge's isolated world
 std::string_view script_request_source();  // who asked: the user's input, the links the top document followed, its frames
 std::string_view script_notifications();   // notifications already granted answer "granted"
+std::string_view script_focus();           // the keyboard's way out of the page and back in
 
 }  // namespace qv::config

@@ -100,21 +100,21 @@ std::string notice(std::string_view printer, Cause cause) {
     const std::string p(printer);
     switch (cause) {
         case Cause::paused:
-            return "A impressora " + p + " esta pausada \u2014 o cupom ficou na fila.";
+            return "A impressora " + p + " está pausada \u2014 o cupom ficou na fila.";
         case Cause::stopped:
             return "A impressora " + p + " parou por um erro \u2014 o cupom ficou na fila.";
         case Cause::not_accepting:
-            return "A impressora " + p + " nao esta aceitando cupons.";
+            return "A impressora " + p + " não está aceitando cupons.";
         case Cause::no_paper:
-            return "A impressora " + p + " esta sem papel.";
+            return "A impressora " + p + " está sem papel.";
         case Cause::cover_open:
-            return "A impressora " + p + " esta com a tampa aberta.";
+            return "A impressora " + p + " está com a tampa aberta.";
         case Cause::paper_jam:
             return "O papel enroscou na impressora " + p + ".";
         case Cause::offline:
-            return "A impressora " + p + " esta desligada ou desconectada.";
+            return "A impressora " + p + " está desligada ou desconectada.";
         case Cause::not_responding:
-            return "A impressora " + p + " nao responde.";
+            return "A impressora " + p + " não responde.";
         case Cause::held:
             return "O cupom ficou retido na fila da impressora " + p + ".";
         case Cause::job_stopped:
@@ -122,11 +122,11 @@ std::string notice(std::string_view printer, Cause cause) {
         case Cause::cancelled:
             return "O cupom foi cancelado na fila da impressora " + p + ".";
         case Cause::aborted:
-            return "A impressora " + p + " nao conseguiu imprimir o cupom.";
+            return "A impressora " + p + " não conseguiu imprimir o cupom.";
         case Cause::still_waiting:
-            return "O cupom ainda nao saiu na impressora " + p + ".";
+            return "O cupom ainda não saiu na impressora " + p + ".";
     }
-    return "A impressora " + p + " nao imprimiu o cupom.";
+    return "A impressora " + p + " não imprimiu o cupom.";
 }
 
 std::string_view fate_name(Fate fate) {

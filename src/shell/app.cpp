@@ -75,7 +75,7 @@ Result<int> AppImpl::build_and_run() {
     // Software GL is known before GTK starts where EGL lists only software devices; GTK
     // then sets no GL up at all. Anywhere else GTK's display is asked once it is open.
     const auto early_path = set_up_rendering_before_toolkit(platform::graphics_devices());
-    if (!gtk_init_check()) return Error{"nao foi possivel abrir a tela (nenhum display disponivel)"};
+    if (!gtk_init_check()) return Error{"não foi possível abrir a tela (nenhum display disponível)"};
     rendering_path_ = early_path ? *early_path : set_up_rendering(platform::probe_graphics());
     web_context_ = make_web_context();
     // Each new page process learns the notification permissions again.
@@ -150,7 +150,7 @@ void AppImpl::install_actions() {
 }
 
 Result<Window*> AppImpl::create_window(WindowOptions options) {
-    if (window(options.label)) return Error{"ja existe uma janela " + options.label};
+    if (window(options.label)) return Error{"já existe uma janela " + options.label};
     auto created = WebWindow::create(*this, std::move(options));
     if (!created) return Error{created.error()};
     windows_.push_back(std::move(created).value());
@@ -205,8 +205,8 @@ void AppImpl::tell_unkept_login() {
     // The panel still works; the user only has to log in again at every start, and is
     // told why rather than left to wonder.
     if (!cookie_problem_ || windows_.empty()) return;
-    std::fprintf(stderr, "aviso: o login nao sera guardado: %s\n", cookie_problem_->c_str());
-    windows_.front()->show_notice("login", "O login nao sera guardado neste computador: " + *cookie_problem_, {},
+    std::fprintf(stderr, "aviso: o login não será guardado: %s\n", cookie_problem_->c_str());
+    windows_.front()->show_notice("login", "O login não será guardado neste computador: " + *cookie_problem_, {},
                                   std::nullopt);
 }
 

@@ -14,7 +14,7 @@ namespace qv::shell {
 Result<std::string> expand_asset(const config::Asset& asset) {
     std::string out;
     BrotliDecoderState* state = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
-    if (!state) return Error{"sem memoria para descompactar"};
+    if (!state) return Error{"sem memória para descompactar"};
     std::unique_ptr<BrotliDecoderState, decltype(&BrotliDecoderDestroyInstance)> guard(state,
                                                                                        BrotliDecoderDestroyInstance);
     size_t available_in = asset.brotli.size();

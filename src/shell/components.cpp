@@ -21,10 +21,10 @@ public:
             settings[name()]["desktop"].contains("schemes"))
             schemes = &settings[name()]["desktop"]["schemes"];
         if (!schemes || !schemes->is_array())
-            return Error{"configuracao invalida: esperava desktop.schemes, uma lista de esquemas"};
+            return Error{"configuração inválida: esperava desktop.schemes, uma lista de esquemas"};
         for (const auto& s : *schemes) {
             if (!s.is_string() || s.get<std::string>().empty())
-                return Error{"configuracao invalida: cada esquema deve ser um texto"};
+                return Error{"configuração inválida: cada esquema deve ser um texto"};
             schemes_.push_back(s.get<std::string>());
         }
         start_links_ = links_among(app.start_arguments());

@@ -16,14 +16,14 @@ struct Kept {
 // In the order the engine lists them; what is not here goes.
 constexpr Kept kept[] = {
     {WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS, nullptr},
-    {WEBKIT_CONTEXT_MENU_ACTION_NO_GUESSES_FOUND, "Nenhuma sugestao"},
+    {WEBKIT_CONTEXT_MENU_ACTION_NO_GUESSES_FOUND, "Nenhuma sugestão"},
     {WEBKIT_CONTEXT_MENU_ACTION_IGNORE_SPELLING, "Ignorar ortografia"},
-    {WEBKIT_CONTEXT_MENU_ACTION_LEARN_SPELLING, "Adicionar ao dicionario"},
+    {WEBKIT_CONTEXT_MENU_ACTION_LEARN_SPELLING, "Adicionar ao dicionário"},
     {WEBKIT_CONTEXT_MENU_ACTION_GO_BACK, "Voltar"},
-    {WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD, "Avancar"},
+    {WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD, "Avançar"},
     {WEBKIT_CONTEXT_MENU_ACTION_STOP, "Parar"},
     {WEBKIT_CONTEXT_MENU_ACTION_RELOAD, "Recarregar"},
-    {WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD, "Copiar endereco do link"},
+    {WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD, "Copiar endereço do link"},
     {WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_TO_CLIPBOARD, "Copiar imagem"},
     {WEBKIT_CONTEXT_MENU_ACTION_CUT, "Recortar"},
     {WEBKIT_CONTEXT_MENU_ACTION_COPY, "Copiar"},

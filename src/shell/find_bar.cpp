@@ -7,10 +7,12 @@ namespace {
 
 constexpr guint32 find_options = WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND;
 
-GtkWidget* icon_button(const char* icon, const char* tooltip) {
+// An icon has no words for a screen reader: the button is named as its tooltip says.
+GtkWidget* icon_button(const char* icon, const char* name) {
     GtkWidget* button = gtk_button_new_from_icon_name(icon);
     gtk_widget_add_css_class(button, "flat");
-    gtk_widget_set_tooltip_text(button, tooltip);
+    gtk_widget_set_tooltip_text(button, name);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_PROPERTY_LABEL, name, -1);
     gtk_widget_set_focus_on_click(button, FALSE);
     return button;
 }
@@ -29,20 +31,24 @@ FindBar::FindBar(GtkOverlay* overlay, WebKitWebView* view)
     gtk_widget_add_css_class(box, "osd");
     gtk_widget_add_css_class(box, "toolbar");
     entry_ = gtk_search_entry_new();
-    g_object_set(entry_, "placeholder-text", "Procurar na pagina", nullptr);
+    g_object_set(entry_, "placeholder-text", "Procurar na página", nullptr);
     gtk_editable_set_width_chars(GTK_EDITABLE(entry_), 24);
-    gtk_accessible_update_property(GTK_ACCESSIBLE(entry_), GTK_ACCESSIBLE_PROPERTY_LABEL, "Procurar na pagina", -1);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(entry_), GTK_ACCESSIBLE_PROPERTY_LABEL, "Procurar na página", -1);
     position_label_ = gtk_label_new("");
     gtk_label_set_width_chars(GTK_LABEL(position_label_), 9);
+    // "2 de 5" says how the search in the field stands.
+    gtk_accessible_update_relation(GTK_ACCESSIBLE(entry_), GTK_ACCESSIBLE_RELATION_DESCRIBED_BY, position_label_,
+                                   nullptr, -1);
     gtk_box_append(GTK_BOX(box), entry_);
     gtk_box_append(GTK_BOX(box), position_label_);
     GtkWidget* up = icon_button("go-up-symbolic", "Anterior");
-    GtkWidget* down = icon_button("go-down-symbolic", "Proximo");
+    GtkWidget* down = icon_button("go-down-symbolic", "Próximo");
     GtkWidget* shut = icon_button("window-close-symbolic", "Fechar");
     connect<&FindBar::previous>(up, "clicked", self_.weak());
     connect<&FindBar::next>(down, "clicked", self_.weak());
     connect<&FindBar::close>(shut, "clicked", self_.weak());
     for (GtkWidget* button : {up, down, shut}) gtk_box_append(GTK_BOX(box), button);
+    buttons_ = {up, down, shut};
     gtk_revealer_set_child(GTK_REVEALER(revealer_), box);
     gtk_overlay_add_overlay(overlay, revealer_);
     // Hidden, it must not take the page's clicks.
@@ -89,6 +95,13 @@ void FindBar::close() {
     gtk_widget_grab_focus(GTK_WIDGET(view_));
 }
 
+std::vector<GtkWidget*> FindBar::controls() const {
+    if (!gtk_revealer_get_reveal_child(GTK_REVEALER(revealer_))) return {};
+    std::vector<GtkWidget*> controls{entry_};
+    controls.insert(controls.end(), buttons_.begin(), buttons_.end());
+    return controls;
+}
+
 void FindBar::next() { step(true); }
 
 void FindBar::previous() { step(false); }
@@ -132,6 +145,11 @@ void FindBar::on_counted(guint count) {
 
 void FindBar::on_not_found() { on_counted(0); }
 
-void FindBar::show_position() { gtk_label_set_text(GTK_LABEL(position_label_), position_.text().c_str()); }
+void FindBar::show_position() {
+    const std::string text = position_.text();
+    gtk_label_set_text(GTK_LABEL(position_label_), text.c_str());
+    // GTK 4.8 does not make a description out of the relation: the field says it too.
+    gtk_accessible_update_property(GTK_ACCESSIBLE(entry_), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, text.c_str(), -1);
+}
 
 }  // namespace qv::shell

@@ -6,6 +6,8 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include <vector>
+
 #include "core/find_position.hpp"
 #include "shell/callbacks.hpp"
 #include "shell/gobject_ptr.hpp"
@@ -27,6 +29,9 @@ public:
     void next();
     void previous();
 
+    // Its field and buttons, in order, while it is open; none while it is closed.
+    std::vector<GtkWidget*> controls() const;
+
 private:
     void search();
     void step(bool forward);
@@ -40,6 +45,7 @@ private:
     GtkWidget* revealer_ = nullptr;  // owned by the overlay
     GtkWidget* entry_ = nullptr;
     GtkWidget* position_label_ = nullptr;
+    std::vector<GtkWidget*> buttons_;
     find::Position position_;
     gulong handlers_[2] = {0, 0};
     SelfRef<FindBar> self_{this};

@@ -41,8 +41,13 @@ GtkWidget* button(Question& question, const char* label, bool leave) {
 }  // namespace
 
 void ask_to_leave_page(GtkWindow* parent, std::function<void(bool leave)> answer) {
-    GtkWindow* dialog = GTK_WINDOW(gtk_window_new());
-    gtk_window_set_title(dialog, "Sair desta pagina?");
+    constexpr char question_text[] = "Sair desta página? O que você digitou pode ser perdido.";
+    // A dialog for a screen reader (the role is given at construction only), which reads
+    // its question out as it opens.
+    GtkWindow* dialog =
+        GTK_WINDOW(g_object_new(GTK_TYPE_WINDOW, "accessible-role", GTK_ACCESSIBLE_ROLE_DIALOG, nullptr));
+    gtk_window_set_title(dialog, "Sair desta página?");
+    gtk_accessible_update_property(GTK_ACCESSIBLE(dialog), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, question_text, -1);
     gtk_window_set_modal(dialog, TRUE);
     gtk_window_set_transient_for(dialog, parent);
     gtk_window_set_destroy_with_parent(dialog, TRUE);
@@ -56,7 +61,7 @@ void ask_to_leave_page(GtkWindow* parent, std::function<void(bool leave)> answer
     gtk_widget_set_margin_bottom(box, 18);
     gtk_widget_set_margin_start(box, 24);
     gtk_widget_set_margin_end(box, 24);
-    GtkWidget* text = gtk_label_new("Sair desta pagina? O que voce digitou pode ser perdido.");
+    GtkWidget* text = gtk_label_new(question_text);
     gtk_label_set_wrap(GTK_LABEL(text), TRUE);
     gtk_label_set_max_width_chars(GTK_LABEL(text), 40);
     gtk_box_append(GTK_BOX(box), text);

@@ -26,7 +26,9 @@ Notice::Notice(GtkOverlay* overlay, Edge edge) {
         gtk_widget_set_valign(revealer_, GTK_ALIGN_END);
         gtk_widget_set_margin_bottom(revealer_, 18);
     }
-    box_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+    // The role is given at construction only.
+    box_ = GTK_WIDGET(g_object_new(GTK_TYPE_BOX, "accessible-role", GTK_ACCESSIBLE_ROLE_ALERT, "orientation",
+                                   GTK_ORIENTATION_HORIZONTAL, "spacing", 12, nullptr));
     gtk_widget_add_css_class(box_, "app-notification");
     gtk_widget_add_css_class(box_, "osd");
     gtk_revealer_set_child(GTK_REVEALER(revealer_), box_);
@@ -75,9 +77,22 @@ void Notice::show(const std::string& key, const std::string& message, std::vecto
     connect<&Notice::hide>(close, "clicked", self_.weak());
     gtk_box_append(GTK_BOX(box_), close);
 
+    // The alert is named by what it says; a screen reader reads that out as it shows
+    // (GTK 4.14 and later also announce it outright).
+    gtk_accessible_update_property(GTK_ACCESSIBLE(box_), GTK_ACCESSIBLE_PROPERTY_LABEL, message.c_str(), -1);
     gtk_widget_set_can_target(revealer_, TRUE);
     gtk_widget_set_visible(revealer_, TRUE);
     gtk_revealer_set_reveal_child(GTK_REVEALER(revealer_), TRUE);
+    // The alert itself turning visible is what a screen reader hears (the revealer
+    // around it is no alert): shown anew each time, once the toolkit has told that it
+    // was hidden, a notice that replaces another is heard too.
+    gtk_widget_set_visible(box_, FALSE);
+    run_when_idle([self = self_.weak()] {
+        if (Notice* notice = self.get()) gtk_widget_set_visible(notice->box_, TRUE);
+    });
+#if GTK_CHECK_VERSION(4, 14, 0)
+    gtk_accessible_announce(GTK_ACCESSIBLE(box_), message.c_str(), GTK_ACCESSIBLE_ANNOUNCEMENT_PRIORITY_MEDIUM);
+#endif
     stop_timer();
     if (!visible) return;
     timer_ = start_timer(*visible, [self = self_.weak()] {
@@ -86,6 +101,15 @@ void Notice::show(const std::string& key, const std::string& message, std::vecto
             notice->hide();
         }
     });
+}
+
+std::vector<GtkWidget*> Notice::controls() const {
+    std::vector<GtkWidget*> buttons;
+    if (!gtk_revealer_get_reveal_child(GTK_REVEALER(revealer_))) return buttons;
+    for (GtkWidget* child = gtk_widget_get_first_child(box_); child; child = gtk_widget_get_next_sibling(child)) {
+        if (GTK_IS_BUTTON(child)) buttons.push_back(child);
+    }
+    return buttons;
 }
 
 void Notice::hide_for(const std::string& key) {

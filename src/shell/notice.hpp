@@ -1,6 +1,7 @@
 #pragma once
 // A short notice at the bottom of the window ("relatorio.csv baixado" with its
 // buttons), gone after a while or when closed. One at a time: a new one replaces it.
+// For a screen reader it is an alert named by its text, announced as it appears.
 
 #include <gtk/gtk.h>
 
@@ -32,6 +33,9 @@ public:
     void hide();
     // Hides the notice if it is still the one shown for `key`.
     void hide_for(const std::string& key);
+
+    // Its buttons, in order, while it shows; none while it is hidden.
+    std::vector<GtkWidget*> controls() const;
 
 private:
     void stop_timer();

@@ -26,13 +26,14 @@ Status start_opener(std::string_view target) {
 
 Result<std::filesystem::path> user_data_dir(std::string_view identifier) {
     const char* base = g_get_user_data_dir();
+    // Unaccented like every answer to a page: baixar_atualizacao passes this text on.
     if (!base || !*base) return Error{"a pasta de dados do usuario nao foi encontrada"};
     return std::filesystem::path(base) / std::string(identifier);
 }
 
 Result<std::filesystem::path> user_state_dir(std::string_view identifier) {
     const char* base = g_get_user_state_dir();
-    if (!base || !*base) return Error{"a pasta de estado do usuario nao foi encontrada"};
+    if (!base || !*base) return Error{"a pasta de estado do usuário não foi encontrada"};
     return std::filesystem::path(base) / std::string(identifier);
 }
 

@@ -28,6 +28,8 @@ namespace {
 // How long a page may take to answer whether it may close (a page whose process hangs
 // answers never): after that the window closes anyway.
 constexpr std::chrono::seconds close_answer_time{5};
+// The name web/foco.js posts to when the page gives the keyboard focus up.
+constexpr char focus_handler[] = "qvFoco";
 
 }  // namespace
 
@@ -52,7 +54,7 @@ Result<std::unique_ptr<WebWindow>> WebWindow::create(WindowHost& app, WindowOpti
 
 Result<std::unique_ptr<WebWindow>> WebWindow::create_popup(WindowHost& app, WebWindow& opener, std::string label,
                                                            bool approved) {
-    if (!opener.view_) return Error{"a janela que abriu esta ja foi fechada"};
+    if (!opener.view_) return Error{"a janela que abriu esta já foi fechada"};
     WindowOptions options = opener.options_;
     options.label = std::move(label);
     options.start_url.reset();
@@ -83,6 +85,10 @@ Status WebWindow::build() {
     // In every frame: the top document reads the user's input in the frames of its origin.
     add_document_start_script(ucm, config::script_request_source(), bridge_world, Frames::all);
     add_document_start_script(ucm, config::script_notifications());
+    add_document_start_script(ucm, config::script_focus(), bridge_world);
+    webkit_user_content_manager_register_script_message_handler(ucm, focus_handler, bridge_world);
+    connect<&WebWindow::on_page_gave_focus_up>(ucm, (std::string("script-message-received::") + focus_handler).c_str(),
+                                               self_.weak());
     for (const auto& s : app_.component_page_scripts()) add_document_start_script(ucm, s);
     for (const auto& s : options_.init_scripts) add_document_start_script(ucm, s);
 
@@ -100,7 +106,7 @@ Status WebWindow::build() {
         view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app_.web_context(), "network-session",
                                              app_.network_session(), "user-content-manager", ucm, "settings", settings.get(), nullptr));
     }
-    if (!view_) return Error{"nao foi possivel criar a visao web"};
+    if (!view_) return Error{"não foi possível criar a visão web"};
     connect_view_signals();
 
     if (options_.top_level_block_rules.empty()) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/focus_cycle.hpp"
 #include "core/load_failure.hpp"
 #include "core/window_state.hpp"
 #include "shell/window_host.hpp"
@@ -95,6 +96,14 @@ private:
     // The mouse's back and forward buttons (the gesture, the signal's emitter, comes last).
     void on_mouse_button(int presses, double x, double y, GtkGestureClick* gesture);
     void on_page_pressed();
+    // The keyboard's way through the page and the window's own parts.
+    bool on_focus_key(guint key, guint code, GdkModifierType state);
+    void on_page_gave_focus_up();
+    void move_focus(focus::Move move, bool from_page);
+    bool focus_in_page(GtkWidget* focus) const;
+    // The window's own controls that are showing, in the keyboard's order, and how many
+    // each region (the top notice, the notice, the find bar) has.
+    std::vector<GtkWidget*> native_controls(std::vector<std::size_t>& regions) const;
 
     // Loads an address on the program's own account.
     void load(const std::string& href);
@@ -177,6 +186,12 @@ private:
     // When a navigation was last let through: the engine asks the page whether it may
     // be left right after that.
     std::optional<gint64> navigation_allowed_us_;
+    // A Tab pressed while the page had the focus, until the page keeps or gives it up.
+    struct TabFromPage {
+        gint64 when;
+        focus::Move move;
+    };
+    std::optional<TabFromPage> tab_from_page_;
     bool text_field_seen_ = false;
     WeakRef<LoginDialog> login_;  // the login dialog open over the window, if any
     guint close_timer_ = 0;

@@ -2,6 +2,9 @@
 // the page area's size, zoom and history moves.
 #include "shell/web_window.hpp"
 
+#include <algorithm>
+
+#include "core/focus_cycle.hpp"
 #include "core/zoom.hpp"
 
 namespace qv::shell {
@@ -38,6 +41,7 @@ void WebWindow::build_chrome(GtkWidget* page) {
     gtk_menu_button_set_icon_name(GTK_MENU_BUTTON(menu_button), "open-menu-symbolic");
     gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(menu_button), G_MENU_MODEL(menu.get()));
     gtk_widget_set_tooltip_text(menu_button, "Menu");
+    gtk_accessible_update_property(GTK_ACCESSIBLE(menu_button), GTK_ACCESSIBLE_PROPERTY_LABEL, "Menu", -1);
     gtk_menu_button_set_primary(GTK_MENU_BUTTON(menu_button), TRUE);  // F10 opens it
     gtk_header_bar_pack_end(GTK_HEADER_BAR(header), menu_button);
     gtk_window_set_titlebar(window_, header);
@@ -78,6 +82,12 @@ void WebWindow::build_chrome(GtkWidget* page) {
             gtk_shortcut_new(gtk_shortcut_trigger_parse_string(trigger), gtk_named_action_new(action)));
     }
     gtk_widget_add_controller(GTK_WIDGET(window_), shortcuts);
+
+    // Tab and F6 through the page and the window's own parts (focus_cycle.hpp).
+    GtkEventController* focus_keys = gtk_event_controller_key_new();
+    gtk_event_controller_set_propagation_phase(focus_keys, GTK_PHASE_CAPTURE);
+    connect<&WebWindow::on_focus_key>(focus_keys, "key-pressed", self_.weak());
+    gtk_widget_add_controller(GTK_WIDGET(window_), focus_keys);
 
     // The mouse's back and forward buttons, wherever the pointer is in the window.
     GtkGesture* buttons = gtk_gesture_click_new();
@@ -124,6 +134,103 @@ void WebWindow::on_mouse_button(int, double, double, GtkGestureClick* gesture) {
 }
 
 void WebWindow::on_page_pressed() { sources_.user_pressed(); }
+
+namespace {
+
+// How long after a Tab in the page its giving the focus up counts as that Tab's.
+constexpr gint64 tab_out_of_page_us = 2 * G_USEC_PER_SEC;
+
+}  // namespace
+
+std::vector<GtkWidget*> WebWindow::native_controls(std::vector<std::size_t>& regions) const {
+    std::vector<GtkWidget*> all;
+    regions.clear();
+    for (const auto& part : {connection_notice_ ? connection_notice_->controls() : std::vector<GtkWidget*>{},
+                             notice_ ? notice_->controls() : std::vector<GtkWidget*>{},
+                             find_bar_ ? find_bar_->controls() : std::vector<GtkWidget*>{}}) {
+        regions.push_back(part.size());
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+bool WebWindow::focus_in_page(GtkWidget* focus) const {
+    return focus && view_ && (focus == GTK_WIDGET(view_) || gtk_widget_is_ancestor(focus, GTK_WIDGET(view_)));
+}
+
+void WebWindow::move_focus(focus::Move move, bool from_page) {
+    if (!window_ || !view_) return;
+    std::vector<std::size_t> regions;
+    const std::vector<GtkWidget*> controls = native_controls(regions);
+    GtkWidget* now = gtk_root_get_focus(GTK_ROOT(window_));
+    std::optional<std::size_t> at;
+    for (std::size_t i = 0; i < controls.size() && !from_page; ++i) {
+        if (now == controls[i] || (now && gtk_widget_is_ancestor(now, controls[i]))) at = i;
+    }
+    const focus::Stop stop = focus::next(regions, at, move);
+    switch (stop.kind) {
+        case focus::Stop::Kind::control:
+            gtk_widget_grab_focus(controls[stop.index]);
+            return;
+        case focus::Stop::Kind::page:
+            // The page keeps where its focus was.
+            gtk_widget_grab_focus(GTK_WIDGET(view_));
+            return;
+        case focus::Stop::Kind::page_first:
+        case focus::Stop::Kind::page_last: {
+            // The engine gives the page its focus back where it was: the page itself
+            // puts it on its first (or last) control, in the order Tab takes there.
+            gtk_widget_grab_focus(GTK_WIDGET(view_));
+            GVariantDict arguments;
+            g_variant_dict_init(&arguments, nullptr);
+            g_variant_dict_insert(&arguments, "borda", "s", stop.kind == focus::Stop::Kind::page_first ? "primeiro" : "ultimo");
+            webkit_web_view_call_async_javascript_function(view_, "return __qvFocarBorda(borda === \"primeiro\");", -1,
+                                                           g_variant_dict_end(&arguments), bridge_world, nullptr,
+                                                           nullptr, nullptr, nullptr);
+            return;
+        }
+    }
+}
+
+bool WebWindow::on_focus_key(guint key, guint, GdkModifierType state) {
+    if (!window_ || !view_ || (state & (GDK_CONTROL_MASK | GDK_ALT_MASK))) return false;
+    const bool backward = (state & GDK_SHIFT_MASK) || key == GDK_KEY_ISO_Left_Tab;
+    GtkWidget* now = gtk_root_get_focus(GTK_ROOT(window_));
+    if (key == GDK_KEY_F6) {
+        move_focus(backward ? focus::Move::region_backward : focus::Move::region_forward, focus_in_page(now));
+        return true;
+    }
+    if (key != GDK_KEY_Tab && key != GDK_KEY_ISO_Left_Tab && key != GDK_KEY_KP_Tab) return false;
+    const focus::Move move = backward ? focus::Move::tab_backward : focus::Move::tab_forward;
+    if (focus_in_page(now)) {
+        // The page moves through its own controls; should it give the focus up, the
+        // window takes it on from there (on_page_gave_focus_up).
+        tab_from_page_ = TabFromPage{g_get_monotonic_time(), move};
+        return false;
+    }
+    std::vector<std::size_t> regions;
+    const std::vector<GtkWidget*> controls = native_controls(regions);
+    const bool native = now && std::any_of(controls.begin(), controls.end(), [now](GtkWidget* c) {
+                            return now == c || gtk_widget_is_ancestor(now, c);
+                        });
+    // On one of the window's parts, or on nothing at all: the window's own order.
+    if (native || !now) {
+        move_focus(move, !native);
+        return true;
+    }
+    return false;
+}
+
+void WebWindow::on_page_gave_focus_up() {
+    // The engine keeps the window's focus on the view when the page gives it up past
+    // its last control: nothing would have it. Only a Tab's doing is taken on; the user
+    // going to another part of the window, say, is not.
+    if (!tab_from_page_ || !window_) return;
+    if (!focus_in_page(gtk_root_get_focus(GTK_ROOT(window_)))) return;
+    const TabFromPage tab = *std::exchange(tab_from_page_, std::nullopt);
+    if (g_get_monotonic_time() - tab.when > tab_out_of_page_us) return;
+    move_focus(tab.move, true);
+}
 
 void WebWindow::on_maximized_changed() {
     save_state_soon();

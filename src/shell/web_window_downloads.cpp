@@ -51,7 +51,7 @@ void WebWindow::on_download(WebKitDownload* download) {
         if (!w || !w->notice_) return;
         Notice& notice = *w->notice_;
         if (!saved) {
-            notice.show(download_notice, "Nao consegui baixar o arquivo: " + saved.error(), {}, download_notice_time);
+            notice.show(download_notice, "Não consegui baixar o arquivo: " + saved.error(), {}, download_notice_time);
             return;
         }
         const std::filesystem::path file = saved.value();

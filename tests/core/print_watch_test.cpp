@@ -99,12 +99,26 @@ TEST(PrintWatch, ThePrinterIsBeingReachedWhileConnectingOrSendingOurJob) {
 }
 
 TEST(PrintWatch, NoticesNameThePrinterAsItIsNamed) {
-    EXPECT_EQ(notice("Cupom_Balcao", Cause::paused), "A impressora Cupom_Balcao esta pausada \u2014 o cupom ficou na fila.");
-    EXPECT_EQ(notice("Cupom_Balcao", Cause::no_paper), "A impressora Cupom_Balcao esta sem papel.");
-    EXPECT_EQ(notice("Cupom_Balcao", Cause::not_responding), "A impressora Cupom_Balcao nao responde.");
+    EXPECT_EQ(notice("Cupom_Balcao", Cause::paused), "A impressora Cupom_Balcao está pausada \u2014 o cupom ficou na fila.");
+    EXPECT_EQ(notice("Cupom_Balcao", Cause::no_paper), "A impressora Cupom_Balcao está sem papel.");
+    EXPECT_EQ(notice("Cupom_Balcao", Cause::not_responding), "A impressora Cupom_Balcao não responde.");
     EXPECT_EQ(notice("Caixa \"2\" açaí", Cause::offline),
-              "A impressora Caixa \"2\" açaí esta desligada ou desconectada.");
+              "A impressora Caixa \"2\" açaí está desligada ou desconectada.");
+    EXPECT_EQ(notice("Cupom_Balcao", Cause::not_accepting), "A impressora Cupom_Balcao não está aceitando cupons.");
+    EXPECT_EQ(notice("Cupom_Balcao", Cause::still_waiting), "O cupom ainda não saiu na impressora Cupom_Balcao.");
     EXPECT_EQ(fate_name(Fate::na_fila), "na_fila");
+}
+
+// The notices are read aloud by screen readers: an unaccented "nao" or "esta" is
+// spoken as another word.
+TEST(PrintWatch, EveryNoticeIsWrittenWithItsAccents) {
+    for (Cause cause : {Cause::paused, Cause::stopped, Cause::not_accepting, Cause::no_paper, Cause::cover_open,
+                        Cause::paper_jam, Cause::offline, Cause::not_responding, Cause::held, Cause::job_stopped,
+                        Cause::cancelled, Cause::aborted, Cause::still_waiting}) {
+        const std::string text = notice("X", cause);
+        SCOPED_TRACE(text);
+        for (const char* bare : {" nao ", " esta ", " ja ", " so "}) EXPECT_EQ(text.find(bare), std::string::npos);
+    }
 }
 
 }  // namespace

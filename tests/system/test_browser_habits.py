@@ -104,7 +104,7 @@ class BrowserHabitsTest(unittest.TestCase):
             return items
 
         cases = [
-            ("#link", ["Copiar endereco do link"]),
+            ("#link", ["Copiar endereço do link"]),
             ("#imagem", ["Copiar imagem"]),
             ("p", ["Recarregar"]),
             ("#texto", ["Colar", "Selecionar tudo"]),
@@ -118,7 +118,7 @@ class BrowserHabitsTest(unittest.TestCase):
         # The link's address reaches the clipboard.
         h.click_element("#link", button=3)
         wait_for(lambda: [n for n in h.accessible() if n["role"] == "menu item"], "the menu")
-        h.press("Copiar endereco do link")
+        h.press("Copiar endereço do link")
 
         def clipboard():
             # Until the copy has happened the clipboard may hold no text at all.
@@ -160,7 +160,7 @@ class BrowserHabitsTest(unittest.TestCase):
         items = self.misspelt_word_menu(h)
         self.assertTrue(spelling_loaded())
         self.assertIn("obrigado", items)
-        self.assertIn("Adicionar ao dicionario", items)
+        self.assertIn("Adicionar ao dicionário", items)
         self.assertEqual(h.quit(), 0)
 
     def test_without_the_dictionary_nothing_is_checked_and_nothing_complains(self):
@@ -171,7 +171,7 @@ class BrowserHabitsTest(unittest.TestCase):
         h = self.session()
         items = self.misspelt_word_menu(h)
         self.assertNotIn("obrigado", items)
-        self.assertNotIn("Adicionar ao dicionario", items)
+        self.assertNotIn("Adicionar ao dicionário", items)
         self.assertIn("Colar", items)
         self.assertEqual(h.quit(), 0)
         self.assertNotIn("dicion", h.stderr().lower())

@@ -21,7 +21,7 @@ PAGE = f"""<!doctype html><html><body style="margin:0">
   onclick="window.open('{RECEIPT}', 'recibo', 'width=480,height=600')">recibo</button>
 <script src="/__qv/driver.js"></script></body></html>"""
 
-LEAVE = "Sair desta pagina?"
+LEAVE = "Sair desta página?"
 # Unsaved work: the page asks before it is left.
 ASKS_BEFORE_LEAVING = ("addEventListener('beforeunload', e => { e.preventDefault(); e.returnValue = ''; });"
                        "return true")

@@ -30,7 +30,7 @@ class FailedLoadTest(unittest.TestCase):
             h.service.stop()
             h.start_program("quorvane-admin://abrir?ir=" + "/app/administrador/relatorios%3Fde%3D2026-01-01"
                             "%26nome%3D%2522%253Cb%253E")
-            text = h.wait_text("O servico nao respondeu", wanted, timeout=60)
+            text = h.wait_text("O serviço não respondeu", wanted, timeout=60)
             self.assert_no_engine_text(text)
             self.assertIn("Tentar de novo", text)
             # The splash page's look: its blue under the text.
@@ -55,7 +55,7 @@ class FailedLoadTest(unittest.TestCase):
             h.service.stop()
             text = h.wait_text("Sem internet", f"https://{names.SERVICE}/app/administrador/vendas", timeout=60)
             self.assert_no_engine_text(text)
-            self.assertIn("Esperando a conexao voltar", text)
+            self.assertIn("Esperando a conexão voltar", text)
             h.service.start()
             # Nothing is tried while the system says there is no network.
             time.sleep(7)
@@ -69,13 +69,13 @@ class FailedLoadTest(unittest.TestCase):
         with Harness() as h:
             h.service.stop()
             h.start_program()
-            h.wait_text("O servico nao respondeu", PANEL, timeout=60)
+            h.wait_text("O serviço não respondeu", PANEL, timeout=60)
             h.service.start()
             h.key("F5")
             h.wait_report("carregou", href=PANEL, timeout=20)
             h.run_js("setTimeout(() => { location.reload(); }, 1500)")
             h.service.stop()
-            h.wait_text("O servico nao respondeu", timeout=60)
+            h.wait_text("O serviço não respondeu", timeout=60)
             h.service.start()
             # The button has the focus: Enter presses it.
             h.key("Return")
@@ -88,14 +88,14 @@ class FailedLoadTest(unittest.TestCase):
             h.start_program()
             h.wait_report("carregou")
             h.run_js(f"setTimeout(() => {{ location.href = {address!r}; }}, 100)")
-            text = h.wait_text("Conexao nao verificada", "data e a hora", address, timeout=60)
+            text = h.wait_text("Conexão não verificada", "data e a hora", address, timeout=60)
             self.assert_no_engine_text(text)
             self.assertNotIn("continuar", text.lower())
             self.assertEqual(h.service.requests(host=names.SEM_CERTIFICADO), [])
             # Trying again fails the same way: the certificate is never accepted.
             h.key("F5")
             time.sleep(3)
-            h.wait_text("Conexao nao verificada", timeout=30)
+            h.wait_text("Conexão não verificada", timeout=30)
             self.assertEqual(h.service.requests(host=names.SEM_CERTIFICADO), [])
             self.assertEqual(h.quit(), 0)
 
@@ -106,7 +106,7 @@ class FailedLoadTest(unittest.TestCase):
             h.wait_report("carregou")
             h.run_js(f"setTimeout(() => {{ location.href = '/app/administrador/busca?' + {query!r}; }}, 1500)")
             h.service.stop()
-            text = h.wait_text("O servico nao respondeu", timeout=60)
+            text = h.wait_text("O serviço não respondeu", timeout=60)
             shown = "".join(text.split())
             self.assertIn("busca?q=" + "x" * 3000, shown)
             self.assertIn("%27%22%3Cscript%3Ealert(1)%3C/script%3E", shown)

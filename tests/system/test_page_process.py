@@ -33,7 +33,7 @@ class PageProcessTest(unittest.TestCase):
             self.assertEqual(h.run_js("return 1 + 1"), 2)
 
             self.kill_page(h)
-            text = h.wait_text("A pagina parou de funcionar", "Recarregar", page, timeout=60)
+            text = h.wait_text("A página parou de funcionar", "Recarregar", page, timeout=60)
             self.assertNotIn("Tentar de novo", text)
             time.sleep(3)
             self.assertEqual(len(h.service.requests(path="/app/administrador/caixa")), 2)

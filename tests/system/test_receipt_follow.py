@@ -16,8 +16,8 @@ from pathlib import Path
 from qvharness import VERSION, Harness, PageError, wait_for
 from qvharness.cups import RECEIPT_QUEUE, CupsFixture, printing_session
 
-PAUSED = "A impressora {} esta pausada \u2014 o cupom ficou na fila."
-NOT_RESPONDING = "A impressora {} nao responde."
+PAUSED = "A impressora {} está pausada \u2014 o cupom ficou na fila."
+NOT_RESPONDING = "A impressora {} não responde."
 CANCELLED = "O cupom foi cancelado na fila da impressora {}."
 
 # Listens once per document; each case starts with an empty list.

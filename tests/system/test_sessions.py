@@ -64,7 +64,7 @@ class SessionTest(unittest.TestCase):
             h.start_program()
             h.wait_report("carregou")
             notice = h.wait_accessible(
-                lambda n: n["role"] == "label" and n["text"].startswith("O login nao sera guardado neste computador: "),
+                lambda n: n["role"] == "label" and n["text"].startswith("O login não será guardado neste computador: "),
                 "the notice")
             self.assertIn(str(blocked), notice["text"])
             # The panel is there all the same, and its login lasts while the program runs.
@@ -72,7 +72,7 @@ class SessionTest(unittest.TestCase):
             self.assertEqual(h.run_js("return document.cookie"), "sessao=abc123")
             self.assertEqual(blocked.read_text(), "nao e uma pasta")
             self.assertEqual(h.quit(), 0)
-            self.assertIn("aviso: o login nao sera guardado: ", h.program_messages())
+            self.assertIn("aviso: o login não será guardado: ", h.program_messages())
 
 
 if __name__ == "__main__":

@@ -355,7 +355,7 @@ class ClosingTest(unittest.TestCase):
         <textarea id="texto" style="width:600px;height:200px"></textarea>
         <script>addEventListener('beforeunload', e => { e.preventDefault(); e.returnValue = ''; });</script>
         <script src="/__qv/driver.js"></script></body></html>"""
-    QUESTION = "Sair desta pagina? O que voce digitou pode ser perdido."
+    QUESTION = "Sair desta página? O que você digitou pode ser perdido."
 
     def question(self, h):
         return h.wait_accessible(lambda n: self.QUESTION in (n["name"] + n["text"]), repr(self.QUESTION))

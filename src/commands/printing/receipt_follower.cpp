@@ -123,7 +123,7 @@ void ReceiptFollower::show(const Receipt& receipt, const print_watch::NoticeStep
                                    if (auto opened = abrir_fila(printer); !opened) {
                                        if (shell::Window* w = follower->app_.window(label))
                                            w->show_notice(notice_key(printer, "fila"),
-                                                          "Nao consegui abrir a fila: " + opened.error(), {},
+                                                          "Não consegui abrir a fila: " + opened.error(), {},
                                                           std::chrono::seconds{8});
                                    }
                                }});

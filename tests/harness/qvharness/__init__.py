@@ -502,6 +502,11 @@ class Harness:
         of {"role", "name", "text"} for every node on screen (buttons, labels...)."""
         return self._a11y("list") or []
 
+    def focused(self):
+        """The native part that has the keyboard focus, as {"role", "name", "text",
+        "description"}; None when the focus is in the page (or nowhere)."""
+        return self._a11y("focus")
+
     def wait_accessible(self, test, what, timeout=20.0):
         """Waits until one node of accessible() passes `test`; returns that node."""
         deadline = time.monotonic() + timeout

@@ -6,6 +6,7 @@ bus of its own, so each question runs in a short process of its own:
 
     python3 -m qvharness.a11y list            # every visible node: role, name, text
     python3 -m qvharness.a11y press NAME      # activates the first button named NAME
+    python3 -m qvharness.a11y focus           # the node that has the keyboard focus, or null
 
 Harness.accessible() and Harness.press() wrap these.
 """
@@ -55,8 +56,8 @@ def program():
 
 
 def describe(node):
-    """The node's role, name and text; None for a node gone while it was read (a
-    dialog closing)."""
+    """The node's role, name, text and description; None for a node gone while it was
+    read (a dialog closing)."""
     text = ""
     try:
         if node.get_text_iface() is not None:
@@ -64,9 +65,24 @@ def describe(node):
     except gi.repository.GLib.Error:
         pass
     try:
-        return {"role": node.get_role_name(), "name": node.get_name() or "", "text": text}
+        return {"role": node.get_role_name(), "name": node.get_name() or "", "text": text,
+                "description": node.get_description() or ""}
     except gi.repository.GLib.Error:
         return None
+
+
+def focused(app):
+    """The program's node that has the keyboard focus (the deepest one), or None when
+    it is in no node of the program's own tree (in the page, whose tree GTK 4.8 leaves
+    unlinked, or nowhere)."""
+    found = None
+    for node, _ in nodes(app):
+        try:
+            if node.get_state_set().contains(Atspi.StateType.FOCUSED):
+                found = node
+        except gi.repository.GLib.Error:
+            continue
+    return found
 
 
 def main(argv):
@@ -78,6 +94,20 @@ def main(argv):
     if argv[0] == "list":
         described = (describe(node) for node, _ in nodes(app))
         print(json.dumps([d for d in described if d is not None]))
+        return 0
+    if argv[0] == "focus-all":
+        out = []
+        for node, _ in nodes(app):
+            try:
+                if node.get_state_set().contains(Atspi.StateType.FOCUSED):
+                    out.append(describe(node))
+            except gi.repository.GLib.Error:
+                pass
+        print(json.dumps(out))
+        return 0
+    if argv[0] == "focus":
+        node = focused(app)
+        print(json.dumps(describe(node) if node is not None else None))
         return 0
     if argv[0] == "press":
         for node, _ in nodes(app):
