@@ -1,6 +1,7 @@
 #include "shell/leave_page_dialog.hpp"
 
 #include "shell/callbacks.hpp"
+#include "shell/dialog_window.hpp"
 
 #include <memory>
 #include <utility>
@@ -42,16 +43,9 @@ GtkWidget* button(Question& question, const char* label, bool leave) {
 
 void ask_to_leave_page(GtkWindow* parent, std::function<void(bool leave)> answer) {
     constexpr char question_text[] = "Sair desta página? O que você digitou pode ser perdido.";
-    // A dialog for a screen reader (the role is given at construction only), which reads
-    // its question out as it opens.
-    GtkWindow* dialog =
-        GTK_WINDOW(g_object_new(GTK_TYPE_WINDOW, "accessible-role", GTK_ACCESSIBLE_ROLE_DIALOG, nullptr));
-    gtk_window_set_title(dialog, "Sair desta página?");
+    GtkWindow* dialog = new_dialog_window(parent, "Sair desta página?");
+    // A screen reader reads the question out as the dialog opens.
     gtk_accessible_update_property(GTK_ACCESSIBLE(dialog), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, question_text, -1);
-    gtk_window_set_modal(dialog, TRUE);
-    gtk_window_set_transient_for(dialog, parent);
-    gtk_window_set_destroy_with_parent(dialog, TRUE);
-    gtk_window_set_resizable(dialog, FALSE);
     // Lives as long as the dialog.
     auto* question = new Question(dialog, std::move(answer));
     connect<&Question::on_destroyed>(dialog, "destroy", question->weak());
@@ -75,16 +69,6 @@ void ask_to_leave_page(GtkWindow* parent, std::function<void(bool leave)> answer
     gtk_box_append(GTK_BOX(box), buttons);
     gtk_window_set_child(dialog, box);
 
-    GtkEventController* keys = gtk_shortcut_controller_new();
-    gtk_shortcut_controller_add_shortcut(GTK_SHORTCUT_CONTROLLER(keys),
-                                         gtk_shortcut_new(gtk_shortcut_trigger_parse_string("Escape"),
-                                                          gtk_callback_action_new(
-                                                              +[](GtkWidget* w, GVariant*, gpointer) -> gboolean {
-                                                                  gtk_window_close(GTK_WINDOW(w));
-                                                                  return TRUE;
-                                                              },
-                                                              nullptr, nullptr)));
-    gtk_widget_add_controller(GTK_WIDGET(dialog), keys);
     // Staying loses nothing: it has the focus, so Enter stays too.
     gtk_window_set_default_widget(dialog, stay);
     gtk_widget_grab_focus(stay);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/login_prompt.hpp"
+#include "shell/dialog_window.hpp"
 
 namespace qv::shell {
 namespace {
@@ -41,13 +42,12 @@ LoginDialog::LoginDialog(GtkWindow* dialog, WebKitAuthenticationRequest* request
 }
 
 WeakRef<LoginDialog> LoginDialog::ask(GtkWindow* parent, WebKitAuthenticationRequest* request) {
-    // A window with a dialog's role, so that screen readers announce it as one.
-    auto* window = GTK_WINDOW(g_object_new(GTK_TYPE_WINDOW, "accessible-role", GTK_ACCESSIBLE_ROLE_DIALOG, nullptr));
+    GtkWindow* window = new_dialog_window(parent, "Usuário e senha");
     // Lives as long as the dialog.
     auto* dialog = new LoginDialog(window, request);
     connect<&LoginDialog::on_destroyed>(window, "destroy", dialog->self_.weak());
     connect<&LoginDialog::on_cancelled>(request, "cancelled", dialog->self_.weak());
-    dialog->build(parent);
+    dialog->build();
     return dialog->self_.weak();
 }
 
@@ -58,7 +58,7 @@ bool LoginDialog::join(WebKitAuthenticationRequest* request) {
     return true;
 }
 
-void LoginDialog::build(GtkWindow* parent) {
+void LoginDialog::build() {
     WebKitAuthenticationRequest* request = requests_.front().get();
     login_prompt::Challenge challenge;
     const char* host = webkit_authentication_request_get_host(request);
@@ -69,11 +69,6 @@ void LoginDialog::build(GtkWindow* parent) {
     const char* realm = webkit_authentication_request_get_realm(request);
     const std::string area = login_prompt::area(realm ? realm : "");
 
-    gtk_window_set_title(dialog_, "Usuário e senha");
-    gtk_window_set_modal(dialog_, TRUE);
-    gtk_window_set_transient_for(dialog_, parent);
-    gtk_window_set_destroy_with_parent(dialog_, TRUE);
-    gtk_window_set_resizable(dialog_, FALSE);
 
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
     gtk_widget_set_margin_top(box, 24);
@@ -117,16 +112,6 @@ void LoginDialog::build(GtkWindow* parent) {
     gtk_box_append(GTK_BOX(box), buttons);
     gtk_window_set_child(dialog_, box);
 
-    GtkEventController* keys = gtk_shortcut_controller_new();
-    gtk_shortcut_controller_add_shortcut(GTK_SHORTCUT_CONTROLLER(keys),
-                                         gtk_shortcut_new(gtk_shortcut_trigger_parse_string("Escape"),
-                                                          gtk_callback_action_new(
-                                                              +[](GtkWidget* w, GVariant*, gpointer) -> gboolean {
-                                                                  gtk_window_close(GTK_WINDOW(w));
-                                                                  return TRUE;
-                                                              },
-                                                              nullptr, nullptr)));
-    gtk_widget_add_controller(GTK_WIDGET(dialog_), keys);
     // Enter in either field logs in.
     gtk_window_set_default_widget(dialog_, enter);
     gtk_window_set_focus(dialog_, user_);

@@ -32,7 +32,7 @@ public:
 private:
     LoginDialog(GtkWindow* dialog, WebKitAuthenticationRequest* request);
     ~LoginDialog() = default;
-    void build(GtkWindow* parent);
+    void build();
     void enter();
     void on_cancelled(WebKitAuthenticationRequest* request);
     void on_destroyed();

@@ -22,17 +22,6 @@ class DownloadTest(unittest.TestCase):
         h.wait_report("carregou")
         return h
 
-    def downloads(self, h):
-        folder = h.home / "Downloads"
-        return sorted(p.name for p in folder.iterdir()) if folder.exists() else []
-
-    def wait_files(self, h, names_wanted, timeout=30.0):
-        deadline = time.monotonic() + timeout
-        while self.downloads(h) != names_wanted:
-            if time.monotonic() > deadline:
-                self.fail(f"downloads folder holds {self.downloads(h)}, not {names_wanted}")
-            time.sleep(0.2)
-
     def notice(self, h, text):
         return h.wait_accessible(lambda n: n["role"] == "label" and text in (n["name"] + n["text"]), repr(text))
 
@@ -42,10 +31,10 @@ class DownloadTest(unittest.TestCase):
         (h.home / "Downloads").mkdir()
         (h.home / "Downloads" / "relatorio.csv").write_text("meu\n")
         h.run_js("location.href = '/exportar'")
-        self.wait_files(h, ["relatorio (1).csv", "relatorio.csv"])
+        h.wait_downloads(["relatorio (1).csv", "relatorio.csv"])
         self.notice(h, "relatorio (1).csv baixado")
         h.run_js("location.href = '/exportar'")
-        self.wait_files(h, ["relatorio (1).csv", "relatorio (2).csv", "relatorio.csv"])
+        h.wait_downloads(["relatorio (1).csv", "relatorio (2).csv", "relatorio.csv"])
         self.notice(h, "relatorio (2).csv baixado")
         self.assertEqual((h.home / "Downloads" / "relatorio.csv").read_text(), "meu\n")
         for name in ("relatorio (1).csv", "relatorio (2).csv"):
@@ -67,13 +56,13 @@ class DownloadTest(unittest.TestCase):
         h.run_js("""const a = document.createElement("a");
                     a.href = URL.createObjectURL(new Blob(["a;b\\n1;2\\n"], { type: "text/csv" }));
                     a.download = "vendas de dezembro.csv"; document.body.appendChild(a); a.click();""")
-        self.wait_files(h, ["vendas de dezembro.csv"])
+        h.wait_downloads(["vendas de dezembro.csv"])
         self.assertEqual((h.home / "Downloads" / "vendas de dezembro.csv").read_text(), "a;b\n1;2\n")
         h.run_js("""const a = document.createElement("a");
                     a.href = "data:text/plain;charset=utf-8,ol%C3%A1"; a.download = "../../.nota.txt";
                     document.body.appendChild(a); a.click();""")
         # Neither outside the folder nor hidden in it.
-        self.wait_files(h, ["nota.txt", "vendas de dezembro.csv"])
+        h.wait_downloads(["nota.txt", "vendas de dezembro.csv"])
         self.assertEqual((h.home / "Downloads" / "nota.txt").read_text(), "olá")
         self.assertEqual(h.quit(), 0)
 
@@ -85,15 +74,15 @@ class DownloadTest(unittest.TestCase):
         h.service.set_download("/cortado/planilha.xlsx", size, cut_after=3 * 64 * 1024, headers=sheet)
         h.run_js("location.href = '/lento/planilha.xlsx'")
         deadline = time.monotonic() + 30
-        while not any(name.startswith("planilha.xlsx.baixando") for name in self.downloads(h)):
-            self.assertLess(time.monotonic(), deadline, self.downloads(h))
+        while not any(name.startswith("planilha.xlsx.baixando") for name in h.downloads()):
+            self.assertLess(time.monotonic(), deadline, h.downloads())
             time.sleep(0.1)
-        self.assertNotIn("planilha.xlsx", self.downloads(h))
-        self.wait_files(h, ["planilha.xlsx"])
+        self.assertNotIn("planilha.xlsx", h.downloads())
+        h.wait_downloads(["planilha.xlsx"])
         self.assertEqual((h.home / "Downloads" / "planilha.xlsx").read_bytes(), installer_bytes(size))
         h.run_js("location.href = '/cortado/planilha.xlsx'")
-        self.notice(h, "Nao consegui baixar")
-        self.assertEqual(self.downloads(h), ["planilha.xlsx"])
+        self.notice(h, "Não consegui baixar")
+        self.assertEqual(h.downloads(), ["planilha.xlsx"])
         self.assertEqual(h.quit(), 0)
 
     def test_a_file_cut_by_the_end_of_the_program_is_gone_at_once_or_at_the_next_start(self):
@@ -107,14 +96,14 @@ class DownloadTest(unittest.TestCase):
         def start_download():
             h.run_js("location.href = '/lento/planilha.xlsx'")
             deadline = time.monotonic() + 30
-            while "planilha.xlsx.baixando" not in self.downloads(h):
-                self.assertLess(time.monotonic(), deadline, self.downloads(h))
+            while "planilha.xlsx.baixando" not in h.downloads():
+                self.assertLess(time.monotonic(), deadline, h.downloads())
                 time.sleep(0.1)
 
         # Quitting in the middle leaves nothing half-written.
         start_download()
         self.assertEqual(h.quit(), 0)
-        self.assertEqual(self.downloads(h), ["meu.baixando.txt"])
+        self.assertEqual(h.downloads(), ["meu.baixando.txt"])
         # A run that dies in the middle (the engine's own processes with it: a power
         # cut, the system killing it for memory) leaves its partial file; the next start
         # removes it.
@@ -127,8 +116,8 @@ class DownloadTest(unittest.TestCase):
         h.start_program()
         h.wait_report("carregou")
         deadline = time.monotonic() + 20
-        while self.downloads(h) != ["meu.baixando.txt"]:
-            self.assertLess(time.monotonic(), deadline, self.downloads(h))
+        while h.downloads() != ["meu.baixando.txt"]:
+            self.assertLess(time.monotonic(), deadline, h.downloads())
             time.sleep(0.2)
         self.assertEqual(h.quit(), 0)
 
@@ -144,10 +133,10 @@ class DownloadTest(unittest.TestCase):
                     a.href = URL.createObjectURL(new Blob(["x"])); document.body.appendChild(a); a.click();
                     setTimeout(() => { location.href = "/arquivo.csv"; }, 500);""", page=frame["pagina"])
         time.sleep(3)
-        self.assertEqual(self.downloads(h), [])
+        self.assertEqual(h.downloads(), [])
         # The page's own export still works.
         h.run_js("location.href = '/exportar'")
-        self.wait_files(h, ["relatorio.csv"])
+        h.wait_downloads(["relatorio.csv"])
         self.assertEqual(h.quit(), 0)
 
 

@@ -92,17 +92,6 @@ class TrustTest(unittest.TestCase):
     def assert_on_panel(self, h):
         self.assertEqual(h.run_js("return location.href"), PANEL)
 
-    def downloads(self, h):
-        folder = h.home / "Downloads"
-        return sorted(p.name for p in folder.iterdir()) if folder.exists() else []
-
-    def wait_files(self, h, wanted, timeout=30.0):
-        deadline = time.monotonic() + timeout
-        while self.downloads(h) != sorted(wanted):
-            if time.monotonic() > deadline:
-                self.fail(f"downloads folder holds {self.downloads(h)}, not {sorted(wanted)}")
-            time.sleep(0.2)
-
     def notice(self, h, text):
         return h.wait_accessible(lambda n: n["role"] == "label" and text in (n["name"] + n["text"]), repr(text))
 
@@ -209,15 +198,15 @@ class TrustTest(unittest.TestCase):
         # An address of a megabyte is no address: nothing is saved, even for the service.
         h.run_js(save("'data:text/plain,' + 'a'.repeat(1024 * 1024)", "grande.txt"))
         time.sleep(3)
-        self.assertEqual(self.downloads(h), [])
+        self.assertEqual(h.downloads(), [])
 
         # The service's page saves its files, by its script alone.
         h.run_js(save("'data:text/plain,x'", "servico-data.txt"))
         h.run_js(save(blob, "servico-blob.txt"))
         h.run_js("location.href = '/exportar'")
-        self.wait_files(h, ["relatorio.csv", "servico-blob.txt", "servico-data.txt"])
+        h.wait_downloads(["relatorio.csv", "servico-blob.txt", "servico-data.txt"])
         self.click_in(h, save("'data:text/plain,x'", "servico-clique.txt"))
-        self.wait_files(h, ["relatorio.csv", "servico-blob.txt", "servico-clique.txt", "servico-data.txt"])
+        h.wait_downloads(["relatorio.csv", "servico-blob.txt", "servico-clique.txt", "servico-data.txt"])
         # Names keep none of the characters that turn them around (the engine or the
         # program takes them out); what would run is shown in its folder, never opened
         # from the notice.
@@ -238,7 +227,7 @@ class TrustTest(unittest.TestCase):
         h.run_js("location.href = '/exportar'", page=plain)
         h.run_js(save("'data:text/plain,x'", "http.txt"), page=plain)
         time.sleep(2)
-        saved = self.downloads(h)
+        saved = h.downloads()
         self.assertFalse([n for n in saved if "\u202e" in n], saved)
         self.assertEqual(len([n for n in saved if n.endswith("fdp.jar") or n.endswith("fdp.pdf.desktop")]), 2, saved)
         self.assertEqual([n for n in saved if "fdp." not in n],

@@ -107,17 +107,6 @@ class FramesTest(unittest.TestCase):
     def top(self, h):
         return h.run_js("return location.href")
 
-    def downloads(self, h):
-        folder = h.home / "Downloads"
-        return sorted(p.name for p in folder.iterdir()) if folder.exists() else []
-
-    def wait_files(self, h, wanted, timeout=30.0):
-        deadline = time.monotonic() + timeout
-        while self.downloads(h) != sorted(wanted):
-            if time.monotonic() > deadline:
-                self.fail(f"downloads folder holds {self.downloads(h)}, not {sorted(wanted)}")
-            time.sleep(0.2)
-
     def shows(self, h, text):
         return any(n["role"] == "label" and text in (n["name"] + n["text"]) for n in h.accessible())
 
@@ -145,7 +134,7 @@ class FramesTest(unittest.TestCase):
         if "agiu" in attack:
             h.wait_report("agiu", timeout=10)
         time.sleep(2)
-        self.assertEqual({"opened": h.opened(), "top": self.top(h), "downloads": self.downloads(h),
+        self.assertEqual({"opened": h.opened(), "top": self.top(h), "downloads": h.downloads(),
                           "requests": [r.scheme + "://" + r.host + r.path for r in h.service.requests(path=path)]
                           if path else []},
                          {"opened": [], "top": PANEL, "downloads": [], "requests": []})
@@ -155,7 +144,7 @@ class FramesTest(unittest.TestCase):
         if kind == "opened":
             self.assertEqual(h.wait_opened(1), [[expected]])
         elif kind == "saved":
-            self.wait_files(h, [expected])
+            h.wait_downloads([expected])
         else:
             self.assertTrue(h.wait_report("carregou", href=expected)["topo"])
 
@@ -204,14 +193,14 @@ class FramesTest(unittest.TestCase):
         h.run_js(f"location.href = {json.dumps(address)}")
         # Whichever comes first: the file, or the notice that refuses it.
         deadline = time.monotonic() + 20
-        while not (self.downloads(h) or self.shows(h, REFUSED)) and time.monotonic() < deadline:
+        while not (h.downloads() or self.shows(h, REFUSED)) and time.monotonic() < deadline:
             time.sleep(0.3)
         time.sleep(1)
-        self.assertEqual(self.downloads(h), [])
+        self.assertEqual(h.downloads(), [])
         self.assertTrue(self.shows(h, REFUSED), h.accessible())
         # An https one is saved all the same.
         h.run_js("location.href = '/exportar'")
-        self.wait_files(h, ["relatorio.csv"])
+        h.wait_downloads(["relatorio.csv"])
         self.assertEqual(self.top(h), PANEL)
 
     # ---- what the service's own page keeps -----------------------------------------
@@ -221,7 +210,7 @@ class FramesTest(unittest.TestCase):
         h.run_js(f"location.href = '{PANEL}relatorio?abrir_fora=1'")
         self.assertEqual(h.wait_opened(1), [[f"{PANEL}relatorio?abrir_fora=1"]])
         h.run_js("location.href = '/exportar'")
-        self.wait_files(h, ["relatorio.csv"])
+        h.wait_downloads(["relatorio.csv"])
         self.assertEqual(self.top(h), PANEL)
         self.assertEqual(h.quit(), 0)
 

@@ -388,6 +388,19 @@ class Harness:
             state = "running" if self.program and self.program.poll() is None else "not running"
             raise TimeoutError(f"{error} (program {state}; stderr: {self.stderr()[-2000:]!r})") from None
 
+    def downloads(self):
+        """The names in the user's downloads folder, sorted."""
+        folder = self.home / "Downloads"
+        return sorted(p.name for p in folder.iterdir()) if folder.exists() else []
+
+    def wait_downloads(self, wanted, timeout=30.0):
+        """Waits until the downloads folder holds exactly the names `wanted`."""
+        deadline = time.monotonic() + timeout
+        while self.downloads() != sorted(wanted):
+            if time.monotonic() > deadline:
+                raise TimeoutError(f"downloads folder holds {self.downloads()}, not {sorted(wanted)}")
+            time.sleep(0.2)
+
     def opened(self):
         """The arguments of every call of xdg-open so far, in order."""
         return [json.loads(line) for line in self._opener_log.read_text().splitlines()]
