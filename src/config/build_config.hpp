@@ -79,8 +79,9 @@ std::string_view script_update_watcher();  // update watcher
 std::string_view script_link_opener();     // the link-opener component's click script
 std::string_view script_bridge_page();     // the bridge global in the page's world
 std::string_view script_bridge_relay();    // the relay in the bridge's isolated world
-std::string_view script_request_source();  // who asked: the user's input, the links the top document followed, its frames
-std::string_view script_notifications();   // notifications already granted answer "granted"
-std::string_view script_focus();           // the keyboard's way out of the page and back in
+std::string_view
+script_request_source();  // who asked: the user's input, the links the top document followed, its frames
+std::string_view script_notifications();  // notifications already granted answer "granted"
+std::string_view script_focus();          // the keyboard's way out of the page and back in
 
 }  // namespace qv::config

@@ -33,7 +33,8 @@ Source who_asked(const Facts& f) {
         if (f.page->followed) return Source::service_page;
         // The user's gesture was the page's only when the page itself had the input;
         // even its own referrer does not say so (a sandboxed frame of its address sends it).
-        if (f.user_gesture) return input_reached_page(*f.page, f.last_press_age_ms) ? Source::service_page : Source::foreign;
+        if (f.user_gesture)
+            return input_reached_page(*f.page, f.last_press_age_ms) ? Source::service_page : Source::foreign;
         if (f.page->only_own_documents) return Source::service_page;
     } else if (f.user_gesture || f.link) {
         // Whose click or link it was, only the page can tell.

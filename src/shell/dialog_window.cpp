@@ -11,15 +11,14 @@ GtkWindow* new_dialog_window(GtkWindow* parent, const char* title) {
     gtk_window_set_destroy_with_parent(dialog, TRUE);
     gtk_window_set_resizable(dialog, FALSE);
     GtkEventController* keys = gtk_shortcut_controller_new();
-    gtk_shortcut_controller_add_shortcut(
-        GTK_SHORTCUT_CONTROLLER(keys),
-        gtk_shortcut_new(gtk_shortcut_trigger_parse_string("Escape"),
-                         gtk_callback_action_new(
-                             +[](GtkWidget* w, GVariant*, gpointer) -> gboolean {
-                                 gtk_window_close(GTK_WINDOW(w));
-                                 return TRUE;
-                             },
-                             nullptr, nullptr)));
+    gtk_shortcut_controller_add_shortcut(GTK_SHORTCUT_CONTROLLER(keys),
+                                         gtk_shortcut_new(gtk_shortcut_trigger_parse_string("Escape"),
+                                                          gtk_callback_action_new(
+                                                              +[](GtkWidget* w, GVariant*, gpointer) -> gboolean {
+                                                                  gtk_window_close(GTK_WINDOW(w));
+                                                                  return TRUE;
+                                                              },
+                                                              nullptr, nullptr)));
     gtk_widget_add_controller(GTK_WIDGET(dialog), keys);
     return dialog;
 }

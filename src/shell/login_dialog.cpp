@@ -69,7 +69,6 @@ void LoginDialog::build() {
     const char* realm = webkit_authentication_request_get_realm(request);
     const std::string area = login_prompt::area(realm ? realm : "");
 
-
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
     gtk_widget_set_margin_top(box, 24);
     gtk_widget_set_margin_bottom(box, 18);

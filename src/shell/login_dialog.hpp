@@ -18,8 +18,8 @@ class LoginDialog {
 public:
     // Asks over `parent` (modal); the request is answered exactly once: "Entrar" with
     // the user name and password for this session; "Cancelar", Escape or closing let
-    // it go on without them (the page shows the server's refusal). The dialog goes once answered, with its parent, or when the engine
-    // gives up on the request; the reference empties then.
+    // it go on without them (the page shows the server's refusal). The dialog goes once answered, with its parent, or
+    // when the engine gives up on the request; the reference empties then.
     static WeakRef<LoginDialog> ask(GtkWindow* parent, WebKitAuthenticationRequest* request);
 
     // Another request for the same server (or proxy) and area while the dialog is open

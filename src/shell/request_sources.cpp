@@ -192,7 +192,8 @@ trust::Referrer RequestSources::referrer_of(WebKitURIRequest* request, const std
     if (!referrer) return trust::Referrer::none;
     const auto from = Url::parse(referrer);
     const auto page = Url::parse(shown);
-    if (!from || !page || from->origin() == "null" || from->origin() != page->origin()) return trust::Referrer::other_origin;
+    if (!from || !page || from->origin() == "null" || from->origin() != page->origin())
+        return trust::Referrer::other_origin;
     return trust::Referrer::shown_origin;
 }
 

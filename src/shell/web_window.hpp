@@ -19,12 +19,12 @@
 #include "core/focus_cycle.hpp"
 #include "core/load_failure.hpp"
 #include "core/window_state.hpp"
-#include "shell/window_host.hpp"
 #include "shell/bridge.hpp"
 #include "shell/callbacks.hpp"
 #include "shell/find_bar.hpp"
 #include "shell/notice.hpp"
 #include "shell/request_sources.hpp"
+#include "shell/window_host.hpp"
 
 namespace qv::shell {
 

@@ -183,7 +183,8 @@ void WebWindow::move_focus(focus::Move move, bool from_page) {
             gtk_widget_grab_focus(GTK_WIDGET(view_));
             GVariantDict arguments;
             g_variant_dict_init(&arguments, nullptr);
-            g_variant_dict_insert(&arguments, "borda", "s", stop.kind == focus::Stop::Kind::page_first ? "primeiro" : "ultimo");
+            g_variant_dict_insert(&arguments, "borda", "s",
+                                  stop.kind == focus::Stop::Kind::page_first ? "primeiro" : "ultimo");
             webkit_web_view_call_async_javascript_function(view_, "return __qvFocarBorda(borda === \"primeiro\");", -1,
                                                            g_variant_dict_end(&arguments), bridge_world, nullptr,
                                                            nullptr, nullptr, nullptr);
@@ -210,9 +211,8 @@ bool WebWindow::on_focus_key(guint key, guint, GdkModifierType state) {
     }
     std::vector<std::size_t> regions;
     const std::vector<GtkWidget*> controls = native_controls(regions);
-    const bool native = now && std::any_of(controls.begin(), controls.end(), [now](GtkWidget* c) {
-                            return now == c || gtk_widget_is_ancestor(now, c);
-                        });
+    const bool native = now && std::any_of(controls.begin(), controls.end(),
+                                           [now](GtkWidget* c) { return now == c || gtk_widget_is_ancestor(now, c); });
     // On one of the window's parts, or on nothing at all: the window's own order.
     if (native || !now) {
         move_focus(move, !native);

@@ -30,7 +30,8 @@ void WebWindow::on_download(WebKitDownload* download) {
     if (!asked || vouched.plain_http_hop || decide(*asked) != trust::Answer::allow) {
         // The service's page is told why its file did not come; anything else asked for
         // nothing it may have.
-        const bool trusted = asked && (vouched.source == trust::Source::service_page || vouched.source == trust::Source::program);
+        const bool trusted =
+            asked && (vouched.source == trust::Source::service_page || vouched.source == trust::Source::program);
         if (trusted && (vouched.plain_http_hop || plain_http_address(address)))
             show_notice(download_notice, plain_http_refused, {}, download_notice_time);
         webkit_download_cancel(download);

@@ -18,8 +18,8 @@ bool WebWindow::on_script_dialog(WebKitScriptDialog* dialog) {
     // Neither the user closing nor a navigation: a script's window.close() (any frame's
     // top.close()), which the main window ignores. Nothing to ask the user, and the page
     // stays.
-    const bool after_navigation = navigation_allowed_us_ &&
-                                  g_get_monotonic_time() - *navigation_allowed_us_ < leave_question_after_navigation_us;
+    const bool after_navigation =
+        navigation_allowed_us_ && g_get_monotonic_time() - *navigation_allowed_us_ < leave_question_after_navigation_us;
     if (!popup_ && !closing_ && !after_navigation) {
         webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
         return TRUE;

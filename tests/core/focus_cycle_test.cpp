@@ -29,8 +29,8 @@ struct Case {
 
 TEST(FocusCycle, TabAndF6NeverLoseTheFocus) {
     const std::vector<std::size_t> none{0, 0, 0};
-    const std::vector<std::size_t> notice{0, 3, 0};        // "Abrir", "Mostrar na pasta", "Fechar"
-    const std::vector<std::size_t> notice_find{0, 2, 4};   // and the find bar's field and buttons
+    const std::vector<std::size_t> notice{0, 3, 0};       // "Abrir", "Mostrar na pasta", "Fechar"
+    const std::vector<std::size_t> notice_find{0, 2, 4};  // and the find bar's field and buttons
     const std::vector<std::size_t> everything{1, 2, 4};
     const Case cases[] = {
         {"nothing native: Tab wraps round the page", none, std::nullopt, fwd, first},
@@ -38,8 +38,7 @@ TEST(FocusCycle, TabAndF6NeverLoseTheFocus) {
         {"the page's last control to the notice", notice, std::nullopt, fwd, control(0)},
         {"through the notice", notice, 1, fwd, control(2)},
         {"the notice's last button to the page's first control", notice, 2, fwd, first},
-        {"Shift+Tab from the page's first control to the last native one", notice_find, std::nullopt, back,
-         control(5)},
+        {"Shift+Tab from the page's first control to the last native one", notice_find, std::nullopt, back, control(5)},
         {"Shift+Tab from the first native control to the page's last", notice_find, 0, back, last},
         {"from the notice into the find bar", notice_find, 1, fwd, control(2)},
         {"a control gone meanwhile counts as the page", notice, 7, fwd, control(0)},

@@ -36,9 +36,14 @@ TEST(LoginPrompt, ShowsTheRealmAsOneLineOfPlainText) {
         {"  linha um\r\nlinha\tdois  ", "Área: linha um linha dois"},
         {"\n\t ", ""},
         // Direction overrides and invisible characters cannot disguise it.
-        {"Banco\xE2\x80\xAE" "odnum", "Área: Bancoodnum"},
+        {"Banco\xE2\x80\xAE"
+         "odnum",
+         "Área: Bancoodnum"},
         {"\xE2\x80\x8B\xE2\x81\xA6x\xE2\x81\xA9", "Área: x"},
-        {"a\xFF" "b", "Área: a\xEF\xBF\xBD" "b"},
+        {"a\xFF"
+         "b",
+         "Área: a\xEF\xBF\xBD"
+         "b"},
     };
     for (const auto& c : cases) EXPECT_EQ(qv::login_prompt::area(c.realm), c.area) << c.realm;
 }

@@ -77,8 +77,8 @@ TEST(WhoAsked, ReadsOnlyFactsNoPageCanForge) {
         {"no referrer, no click, nothing but the page there", service(Referrer::none, false, alone),
          Source::service_page},
         // Forged facts: whatever a frame can set leads nowhere.
-        {"a frame's click, its own referrer hidden (rel=noreferrer)", service(Referrer::none, true, clicked_in_frame(), true),
-         Source::foreign},
+        {"a frame's click, its own referrer hidden (rel=noreferrer)",
+         service(Referrer::none, true, clicked_in_frame(), true), Source::foreign},
         {"a frame's click with the page's referrer (a sandboxed frame of its address)",
          service(Referrer::shown_origin, true, clicked_in_frame()), Source::foreign},
         {"a frame's click that kept the focus from moving", service(Referrer::none, true, earlier_click),
