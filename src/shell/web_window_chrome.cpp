@@ -43,6 +43,20 @@ void WebWindow::build_chrome(GtkWidget* page) {
     gtk_widget_set_tooltip_text(menu_button, "Menu");
     gtk_accessible_update_property(GTK_ACCESSIBLE(menu_button), GTK_ACCESSIBLE_PROPERTY_LABEL, "Menu", -1);
     gtk_menu_button_set_primary(GTK_MENU_BUTTON(menu_button), TRUE);  // F10 opens it
+    // The menu itself is named too (a screen reader would say its class), and closed
+    // without a choice (Esc) it gives the focus back to the page, where it was.
+    GtkPopover* popover = gtk_menu_button_get_popover(GTK_MENU_BUTTON(menu_button));
+    gtk_accessible_update_property(GTK_ACCESSIBLE(popover), GTK_ACCESSIBLE_PROPERTY_LABEL, "Menu", -1);
+    connect(popover, "closed", [self = self_.weak(), menu_button] {
+        // The toolkit hands the focus back to the menu button (its inner toggle) as it
+        // closes; a choice that opened something else has moved it on by then.
+        run_when_idle([self, menu_button] {
+            WebWindow* w = self.get();
+            GtkWidget* focus = w && w->window_ ? gtk_root_get_focus(GTK_ROOT(w->window_)) : nullptr;
+            if (w && w->view_ && focus && (focus == menu_button || gtk_widget_is_ancestor(focus, menu_button)))
+                gtk_widget_grab_focus(GTK_WIDGET(w->view_));
+        });
+    });
     gtk_header_bar_pack_end(GTK_HEADER_BAR(header), menu_button);
     gtk_window_set_titlebar(window_, header);
 

@@ -134,7 +134,12 @@ class KeyboardTest(unittest.TestCase):
         # The desktop gives the window its focus back (there is no window manager here).
         h.x("xdotool", "windowfocus", "--sync", str(h.window()))
         self.wait_where(h, ("page", "nome"), "the question closed")
-        # The menu (F10), then "Sobre" with the keyboard alone.
+        # The menu (F10): named, and closed with Esc it gives the page its focus back.
+        h.key("F10")
+        h.wait_accessible(lambda n: n["role"] == "menu" and n["name"] == "Menu", "the menu")
+        h.x("xdotool", "key", "Escape")
+        self.wait_where(h, ("page", "nome"), "the menu closed")
+        # "Sobre" with the keyboard alone.
         h.key("F10")
         time.sleep(0.5)
         h.x("xdotool", "key", "Down", "Down", "Return")
