@@ -11,17 +11,18 @@ namespace {
 // The protection space as an address, "scheme://host:port/": its scheme is https only
 // where the server side is.
 std::optional<Url> space_address(WebKitAuthenticationRequest* request) {
-    WebKitSecurityOrigin* origin = webkit_authentication_request_get_security_origin(request);
+    // The origin's texts live as long as the origin: everything is read while it is held.
+    const UnrefPtr<WebKitSecurityOrigin, webkit_security_origin_unref> origin(
+        webkit_authentication_request_get_security_origin(request));
     if (!origin) return std::nullopt;
-    const char* scheme = webkit_security_origin_get_protocol(origin);
-    const char* host = webkit_security_origin_get_host(origin);
-    std::string text = std::string(scheme ? scheme : "") + "://";
-    const std::string h = host ? host : "";
-    text += h.find(':') != std::string::npos && !h.starts_with('[') ? "[" + h + "]" : h;
-    if (const guint16 port = webkit_security_origin_get_port(origin)) text += ":" + std::to_string(port);
-    text += "/";
-    webkit_security_origin_unref(origin);
+    const char* scheme = webkit_security_origin_get_protocol(origin.get());
+    const char* host = webkit_security_origin_get_host(origin.get());
     if (!scheme || !host || !*host) return std::nullopt;
+    const std::string h = host;
+    std::string text = std::string(scheme) + "://";
+    text += h.find(':') != std::string::npos && !h.starts_with('[') ? "[" + h + "]" : h;
+    if (const guint16 port = webkit_security_origin_get_port(origin.get())) text += ":" + std::to_string(port);
+    text += "/";
     return Url::parse(text);
 }
 
