@@ -12,7 +12,6 @@ struct Challenge {
     unsigned port = 0;
     bool proxy = false;  // the network's proxy asks, not the server of the page
     bool retry = false;  // the last user name and password were not accepted
-    std::string realm;   // the server's own words; empty when it names none
 };
 
 // "O servidor HOST pede usuário e senha." or "O proxy HOST:PORTA da rede pede usuário

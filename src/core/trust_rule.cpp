@@ -113,7 +113,8 @@ Answer decide(const Request& r, std::string_view service_host) {
         case Kind::new_window:
             return new_window(r, service_host);
         case Kind::download:
-            return trusted(r.source) && downloadable(r.address, service_host) ? Answer::allow : Answer::refuse;
+            return trusted(r.source) && !r.plain_http_hop && downloadable(r.address, service_host) ? Answer::allow
+                                                                                                   : Answer::refuse;
         case Kind::permission:
             // The service's page may show notifications; nothing else holds a permission:
             // the window has nothing to ask the user with.

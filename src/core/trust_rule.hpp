@@ -62,6 +62,9 @@ struct Request {
     bool redirect = false;           // a server sent an earlier navigation here
     Permission permission = Permission::other;  // permission requests only
     bool proxy = false;                         // logins only: the network's proxy asks
+    // Downloads only: on its way, the file's load went through a plain-http address (a
+    // redirect, or where its answer finally came from).
+    bool plain_http_hop = false;
 };
 
 enum class Answer {

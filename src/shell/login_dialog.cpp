@@ -11,9 +11,9 @@ namespace {
 
 // Who asks (server or proxy, scheme, host and port) and for which area.
 std::string space_of(WebKitAuthenticationRequest* request) {
-    WebKitSecurityOrigin* origin = webkit_authentication_request_get_security_origin(request);
-    const GCharPtr where(origin ? webkit_security_origin_to_string(origin) : nullptr);
-    if (origin) webkit_security_origin_unref(origin);
+    const UnrefPtr<WebKitSecurityOrigin, webkit_security_origin_unref> origin(
+        webkit_authentication_request_get_security_origin(request));
+    const GCharPtr where(origin ? webkit_security_origin_to_string(origin.get()) : nullptr);
     const char* realm = webkit_authentication_request_get_realm(request);
     return std::string(webkit_authentication_request_is_for_proxy(request) ? "proxy " : "server ") +
            (where ? where.get() : "") + " " + (realm ? realm : "");

@@ -157,7 +157,7 @@ void RequestSources::remember(const std::string& uri, Source source) {
 }
 
 void RequestSources::vouch_for_download(const std::string& uri, Source source, bool plain_http_hop) {
-    vouched_.push_back({digest(uri), source, plain_http_hop});
+    vouched_.push_back({digest(uri), {source, plain_http_hop}});
     while (vouched_.size() > remembered_requests) vouched_.pop_front();
 }
 
@@ -165,7 +165,7 @@ RequestSources::Vouched RequestSources::download_source(const std::string& uri) 
     const std::string key = digest(uri);
     for (auto it = vouched_.rbegin(); it != vouched_.rend(); ++it) {
         if (it->key != key) continue;
-        const Vouched vouched{it->source, it->plain_http_hop};
+        const Vouched vouched = it->vouched;
         vouched_.erase(std::next(it).base());
         return vouched;
     }

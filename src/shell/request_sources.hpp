@@ -84,7 +84,10 @@ private:
     struct Remembered {
         std::string key;  // a digest of the address: addresses may be long
         trust::Source source;
-        bool plain_http_hop = false;
+    };
+    struct VouchedFor {
+        std::string key;
+        Vouched vouched;
     };
 
     [[nodiscard]] static trust::Referrer referrer_of(WebKitURIRequest* request, const std::string& shown);
@@ -92,7 +95,7 @@ private:
     PageSource page_source_;
     std::vector<std::string> program_loads_;
     std::deque<Remembered> remembered_;
-    std::deque<Remembered> vouched_;
+    std::deque<VouchedFor> vouched_;
     trust::Source top_level_source_ = trust::Source::unknown;
     bool top_level_plain_http_ = false;
     std::optional<gint64> last_press_us_;  // monotonic time of the user's last press

@@ -128,6 +128,9 @@ private:
     trust::Source asked_by(const Url& origin) const;
     // The window's decision on a request; without one nothing is allowed.
     trust::Answer decide(const trust::Request& request) const;
+    // Cancels a download the decision refused, saying so to the service's page when
+    // plain http alone was the cause.
+    void refuse_download(WebKitDownload* download, const trust::Request& asked);
     bool on_script_dialog(WebKitScriptDialog* dialog);
 
     void on_load_changed(WebKitLoadEvent event);

@@ -22,30 +22,43 @@ bool plain_http_address(const char* uri) {
 
 }  // namespace
 
+void WebWindow::refuse_download(WebKitDownload* download, const trust::Request& asked) {
+    // The service's page is told when plain http alone kept its file away; anything
+    // else asked for nothing it may have.
+    const bool trusted = asked.source == trust::Source::service_page || asked.source == trust::Source::program;
+    if (trusted && (asked.plain_http_hop || trust::plain_http(asked.address)))
+        show_notice(download_notice, plain_http_refused, {}, download_notice_time);
+    webkit_download_cancel(download);
+}
+
 void WebWindow::on_download(WebKitDownload* download) {
     const char* address = webkit_uri_request_get_uri(webkit_download_get_request(download));
     auto asked = request_for(address, trust::Kind::download, trust::Target::either);
-    const RequestSources::Vouched vouched = sources_.download_source(address ? address : "");
-    if (asked) asked->source = vouched.source;
-    if (!asked || vouched.plain_http_hop || decide(*asked) != trust::Answer::allow) {
-        // The service's page is told why its file did not come; anything else asked for
-        // nothing it may have.
-        const bool trusted =
-            asked && (vouched.source == trust::Source::service_page || vouched.source == trust::Source::program);
-        if (trusted && (vouched.plain_http_hop || plain_http_address(address)))
-            show_notice(download_notice, plain_http_refused, {}, download_notice_time);
+    if (!asked) {
         webkit_download_cancel(download);
         return;
     }
+    const RequestSources::Vouched vouched = sources_.download_source(address);
+    asked->source = vouched.source;
+    asked->plain_http_hop = vouched.plain_http_hop;
+    if (decide(*asked) != trust::Answer::allow) {
+        refuse_download(download, *asked);
+        return;
+    }
     // The address it finally came from is known with the answer, before any byte is
-    // kept: a redirect to plain http ends it there. Connected before the saver's own
-    // handler, which then never runs for it.
-    connect<void(const char*)>(download, "decide-destination", [self = self_.weak(), download](const char*) {
+    // kept: asked again then, a redirect to plain http ends it there. Connected before
+    // the saver's own handler, which then never runs for it.
+    connect<void(const char*)>(download, "decide-destination", [self = self_.weak(), download, arrived = *asked](
+                                                                   const char*) mutable {
         WebKitURIResponse* response = webkit_download_get_response(download);
-        if (!plain_http_address(response ? webkit_uri_response_get_uri(response) : nullptr)) return;
+        arrived.plain_http_hop = plain_http_address(response ? webkit_uri_response_get_uri(response) : nullptr);
+        WebWindow* w = self.get();
+        if (w && w->decide(arrived) == trust::Answer::allow) return;
         g_signal_stop_emission_by_name(download, "decide-destination");
-        webkit_download_cancel(download);
-        if (WebWindow* w = self.get()) w->show_notice(download_notice, plain_http_refused, {}, download_notice_time);
+        if (w)
+            w->refuse_download(download, arrived);
+        else
+            webkit_download_cancel(download);
     });
     app_.downloads().save(download, platform::downloads_folder(), [self = self_.weak()](Result<std::filesystem::path> saved) {
         WebWindow* w = self.get();

@@ -11,16 +11,16 @@ TEST(LoginPrompt, SaysWhoAsksAndWhetherTheLastTryFailed) {
         Challenge challenge;
         std::string question;
     } cases[] = {
-        {{"quorvane.com.br", 443, false, false, ""}, "O servidor quorvane.com.br pede usuário e senha."},
-        {{"quorvane.com.br", 443, false, true, ""},
+        {{"quorvane.com.br", 443, false, false}, "O servidor quorvane.com.br pede usuário e senha."},
+        {{"quorvane.com.br", 443, false, true},
          "O servidor quorvane.com.br pede usuário e senha. Usuário ou senha não conferem."},
         // The server is named by its host; the proxy by the address the computer uses.
-        {{"quorvane.com.br", 8443, false, false, ""}, "O servidor quorvane.com.br pede usuário e senha."},
-        {{"proxy.escritorio", 3128, true, false, ""}, "O proxy proxy.escritorio:3128 da rede pede usuário e senha."},
-        {{"10.0.0.1", 8080, true, true, ""},
+        {{"quorvane.com.br", 8443, false, false}, "O servidor quorvane.com.br pede usuário e senha."},
+        {{"proxy.escritorio", 3128, true, false}, "O proxy proxy.escritorio:3128 da rede pede usuário e senha."},
+        {{"10.0.0.1", 8080, true, true},
          "O proxy 10.0.0.1:8080 da rede pede usuário e senha. Usuário ou senha não conferem."},
-        {{"fd00::1", 3128, true, false, ""}, "O proxy [fd00::1]:3128 da rede pede usuário e senha."},
-        {{"[fd00::1]", 3128, true, false, ""}, "O proxy [fd00::1]:3128 da rede pede usuário e senha."},
+        {{"fd00::1", 3128, true, false}, "O proxy [fd00::1]:3128 da rede pede usuário e senha."},
+        {{"[fd00::1]", 3128, true, false}, "O proxy [fd00::1]:3128 da rede pede usuário e senha."},
     };
     for (const auto& c : cases) EXPECT_EQ(qv::login_prompt::question(c.challenge), c.question) << c.challenge.host;
 }

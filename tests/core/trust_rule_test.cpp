@@ -37,6 +37,7 @@ struct Row {
     Answer answer;
     Permission permission = Permission::other;
     bool proxy = false;
+    bool plain_http_hop = false;
 };
 
 Row nav(std::string address, Source s, Target t, Answer a, bool gesture = false) {
@@ -53,6 +54,11 @@ Row download(std::string address, Source s, Answer a) {
 }
 Row permission(std::string address, Source s, Permission p, Answer a) {
     return {Kind::permission, std::move(address), s, either, true, false, a, p};
+}
+Row download_via_plain_http(std::string address, Source s, Answer a) {
+    Row r = download(std::move(address), s, a);
+    r.plain_http_hop = true;
+    return r;
 }
 Row login(std::string protection_space, bool proxy, Answer a) {
     Row r{Kind::login, std::move(protection_space), U, either, false, false, a};
@@ -82,7 +88,7 @@ void PrintTo(const Row& r, std::ostream* os) {
     *os << kinds[static_cast<int>(r.kind)] << " to " << r.address.substr(0, 80) << " by " << name(r.source) << " ("
         << targets[static_cast<int>(r.target)] << (r.gesture ? ", clicked" : "") << (r.redirect ? ", redirect" : "")
         << (r.kind == Kind::permission && r.permission == Permission::notifications ? ", notifications" : "")
-        << (r.proxy ? ", proxy" : "")
+        << (r.proxy ? ", proxy" : "") << (r.plain_http_hop ? ", through plain http" : "")
         << ")";
 }
 
@@ -101,6 +107,7 @@ TEST_P(TrustModel, AnswersAsTheModelSays) {
     request.redirect = r.redirect;
     request.permission = r.permission;
     request.proxy = r.proxy;
+    request.plain_http_hop = r.plain_http_hop;
     EXPECT_EQ(qv::trust::decide(request, host), r.answer);
 }
 
@@ -228,6 +235,8 @@ INSTANTIATE_TEST_SUITE_P(Downloads, TrustModel,
                              download("http://quorvane.com.br/boleto.pdf", S, refuse),
                              download("http://quorvane.com.br/boleto.pdf", P, refuse),
                              download("blob:http://quorvane.com.br/6f1c", S, refuse),
+                             download_via_plain_http("https://quorvane.com.br/boleto.pdf", S, refuse),
+                             download_via_plain_http("https://quorvane.com.br/boleto.pdf", P, refuse),
                              download("https://maps.example/mapa.pdf", S, refuse),
                              download("https://quorvane.com.br:1@maps.example/mapa.pdf", S, refuse),
                              download("file:///etc/passwd", S, refuse), download("ftp://quorvane.com.br/x", S, refuse),
