@@ -17,7 +17,8 @@ import threading
 import unittest
 from pathlib import Path
 
-from qvharness import Harness, PageError, StandIn, installer_bytes, installer_digest, names
+from qvharness import (NOWHERE, Harness, PageError, Proxy, StandIn, free_port, installer_bytes,
+                       installer_digest, names, service_nowhere)
 
 VERSION = os.environ.get("QV_VERSION", "0.1.7")
 TOKEN = os.environ.get("QV_APP_TOKEN", "QVADM-2f8c71d9")
@@ -161,6 +162,55 @@ class StandInTest(unittest.TestCase):
             connection.request("GET", "/corpo/10")
             self.assertEqual(connection.getresponse().read(), installer_bytes(10))
 
+    def test_ranges_are_served_only_for_a_validator_that_still_holds(self):
+        size, etag, date = 300_000, '"v1"', "Wed, 17 Dec 2025 10:00:00 GMT"
+        whole = (200, None, 0, size)
+        cases = [
+            # settings, request headers, (status, Content-Range, first byte, bytes sent)
+            ({"etag": etag}, {}, whole),
+            ({"etag": etag}, {"Range": "bytes=100000-"}, (206, f"bytes 100000-{size - 1}/{size}", 100_000, 200_000)),
+            ({"etag": etag}, {"Range": "bytes=100000-", "If-Range": etag},
+             (206, f"bytes 100000-{size - 1}/{size}", 100_000, 200_000)),
+            ({"etag": etag}, {"Range": "bytes=5-9"}, (206, f"bytes 5-9/{size}", 5, 5)),
+            ({"etag": etag}, {"Range": "bytes=100000-", "If-Range": '"v0"'}, whole),
+            ({"etag": etag}, {"Range": "bytes=100000-", "If-Range": 'W/"v1"'}, whole),
+            ({"etag": etag}, {"Range": "bytes=-500"}, whole),
+            ({"etag": etag}, {"Range": f"bytes={size}-"}, (416, f"bytes */{size}", 0, 0)),
+            ({"last_modified": date}, {"Range": "bytes=7-", "If-Range": date},
+             (206, f"bytes 7-{size - 1}/{size}", 7, size - 7)),
+            ({"last_modified": date}, {"Range": "bytes=7-", "If-Range": etag}, whole),
+            ({"etag": etag, "ranges": False}, {"Range": "bytes=100000-", "If-Range": etag}, whole),
+            ({}, {"Range": "bytes=100000-"}, whole),
+            # A cut counts bytes of the whole body, wherever the answer starts.
+            ({"etag": etag, "cut_after": 150_000}, {"Range": "bytes=100000-"},
+             (206, f"bytes 100000-{size - 1}/{size}", 100_000, 50_000)),
+            ({"etag": etag, "cut_after": 150_000}, {"Range": "bytes=200000-"},
+             (206, f"bytes 200000-{size - 1}/{size}", 200_000, 0)),
+        ]
+        for number, (settings, headers, (status, content_range, first, sent)) in enumerate(cases):
+            with self.subTest(settings=settings, headers=headers):
+                path = f"/baixar/faixa-{number}.dmg"
+                self.service.set_download(path, size, **settings)
+                response = self.get(path, headers=headers)
+                self.assertEqual((response.status, response.getheader("Content-Range")), (status, content_range))
+                self.assertEqual(response.getheader("ETag"), settings.get("etag"))
+                self.assertEqual(response.getheader("Last-Modified"), settings.get("last_modified"))
+                ranged = settings.get("ranges", True) and ("etag" in settings or "last_modified" in settings)
+                self.assertEqual(response.getheader("Accept-Ranges"), "bytes" if ranged else None)
+                if status == 416:
+                    body = response.read()
+                else:
+                    self.assertEqual(int(response.getheader("Content-Length")),
+                                     {200: size, 206: sent}.get(status) if "cut_after" not in settings
+                                     else size - first)
+                    try:
+                        body = response.read()
+                    except http.client.IncompleteRead as cut:
+                        body = cut.partial
+                    self.assertEqual(body, installer_bytes(sent, start=first))
+                served = self.service.served(path)
+                self.assertEqual([(s.status, s.start, s.sent) for s in served], [(status, first, len(body))])
+
     def test_a_body_past_the_download_limit_streams_whole(self):
         size = 209_715_201
         self.service.set_download("/baixar/enorme.dmg", size)
@@ -211,6 +261,145 @@ class StandInTest(unittest.TestCase):
                 for r in self.service.requests()[before:]]
         self.assertEqual(seen, [("https", names.WWW, "GET", "/baixar/", "v=17", "teste/1"),
                                 ("http", names.LOJA, "GET", "/app/administrador/x", "", "teste/2")])
+
+
+def through_proxy(proxy, target, headers=None):
+    """A CONNECT for `target` sent to `proxy`; returns (status, headers, socket)."""
+    raw = socket.create_connection(("127.0.0.1", proxy.port), timeout=30)
+    lines = [f"CONNECT {target} HTTP/1.1", f"Host: {target}", *(f"{k}: {v}" for k, v in (headers or {}).items())]
+    raw.sendall(("\r\n".join(lines) + "\r\n\r\n").encode())
+    head = b""
+    while b"\r\n\r\n" not in head:
+        chunk = raw.recv(1)
+        if not chunk:
+            break
+        head += chunk
+    status_line, *header_lines = head.decode().strip().split("\r\n")
+    answer = dict(line.split(": ", 1) for line in header_lines)
+    return int(status_line.split()[1]), answer, raw
+
+
+class ClosedRouteTest(unittest.TestCase):
+    def test_the_hosts_file_is_changed_in_place_and_comes_back_as_it_was(self):
+        hosts = Path(os.environ["QV_NS_DIR"]) / "hosts"
+        before = Path("/etc/hosts").read_text()
+        self.assertEqual(socket.gethostbyname(names.SERVICE), "127.0.0.1")
+        with service_nowhere():
+            # The bind mount shows what was written: the same file, changed in place.
+            self.assertEqual(os.stat("/etc/hosts").st_ino, hosts.stat().st_ino)
+            self.assertEqual({socket.gethostbyname(name) for name in names.RESOLVED}, {NOWHERE})
+            self.assertEqual(socket.gethostbyname("localhost"), "127.0.0.1")
+        self.assertEqual(Path("/etc/hosts").read_text(), before)
+        self.assertEqual(socket.gethostbyname(names.SERVICE), "127.0.0.1")
+
+
+class ProxyTest(unittest.TestCase):
+    """The proxy of the page tests, with the direct route to the stand-in closed."""
+
+    @classmethod
+    def setUpClass(cls):
+        ns = Path(os.environ["QV_NS_DIR"])
+        cls.tls = ssl.create_default_context()
+        cls.service = StandIn(ns / "leaf.pem", ns / "leaf.key", VERSION, names.SERVICE).start()
+        cls.service.set_download("/baixar/x.dmg", 200_000)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.service.stop()
+
+    def setUp(self):
+        self.proxy = Proxy().start()
+        self.addCleanup(self.proxy.stop)
+        nowhere = service_nowhere()
+        nowhere.__enter__()
+        self.addCleanup(nowhere.__exit__, None, None, None)
+
+    def fetch_through(self, path, host=names.SERVICE):
+        """GET https://host/path through the proxy; the response's status and body."""
+        connection = http.client.HTTPSConnection("127.0.0.1", self.proxy.port, context=self.tls, timeout=30)
+        self.addCleanup(connection.close)
+        connection.set_tunnel(host, 443)
+        connection.request("GET", path)
+        response = connection.getresponse()
+        return response.status, response.read()
+
+    def test_the_closed_route_refuses_and_the_proxy_still_reaches_the_service(self):
+        with self.assertRaises(ConnectionRefusedError):
+            socket.create_connection((names.SERVICE, 443), timeout=5)
+        self.assertEqual(self.fetch_through("/baixar/x.dmg"), (200, installer_bytes(200_000)))
+        self.assertEqual(self.fetch_through("/baixar/x.dmg", host=names.LOJA)[0], 200)
+        # Plain http, asked in absolute form.
+        connection = http.client.HTTPConnection("127.0.0.1", self.proxy.port, timeout=30)
+        self.addCleanup(connection.close)
+        connection.request("GET", f"http://{names.WWW}/baixar/x.dmg", headers={"Proxy-Connection": "keep-alive"})
+        self.assertEqual(connection.getresponse().read(), installer_bytes(200_000))
+        self.assertEqual(self.proxy.connects(), [f"{names.SERVICE}:443", f"{names.LOJA}:443"])
+        self.assertEqual([(r.method, r.target, r.status) for r in self.proxy.requests()][-1],
+                         ("GET", f"http://{names.WWW}/baixar/x.dmg", 200))
+        # What reached the stand-in came through the proxy, as asked.
+        last = self.service.requests()[-1]
+        self.assertEqual((last.scheme, last.host, last.path), ("http", names.WWW, "/baixar/x.dmg"))
+        self.assertNotIn("Proxy-Connection", last.headers)
+
+    def test_only_loopback_targets_are_reached(self):
+        cases = [
+            # target, status
+            (f"{names.SERVICE}:443", 200),
+            (f"{names.FORA}:443", 200),
+            (f"127.0.0.1:{self.proxy.port}", 200),
+            ("localhost:443", 200),
+            ("example.org:443", 502),
+            ("192.0.2.1:443", 502),
+            ("[2001:db8::1]:443", 502),
+            (f"{names.SERVICE}:{free_port()}", 502),  # nothing listens there
+            (names.SERVICE, 400),
+            (f"{names.SERVICE}:99999", 400),
+        ]
+        for target, expected in cases:
+            with self.subTest(target):
+                status, _, raw = through_proxy(self.proxy, target)
+                raw.close()
+                self.assertEqual(status, expected)
+
+    def test_a_login_is_asked_of_new_requests_only(self):
+        status, _, tunnel = through_proxy(self.proxy, f"{names.SERVICE}:443")
+        self.assertEqual(status, 200)
+        established = self.tls.wrap_socket(tunnel, server_hostname=names.SERVICE)
+        self.addCleanup(established.close)
+
+        self.proxy.require_login = True
+        status, answer, raw = through_proxy(self.proxy, f"{names.SERVICE}:443")
+        raw.close()
+        self.assertEqual((status, answer.get("Proxy-Authenticate")), (407, 'Basic realm="Proxy da empresa"'))
+        login = {"Proxy-Authorization": "Basic Y2xpZW50ZTpzZWdyZWRv"}  # cliente:segredo
+        wrong = {"Proxy-Authorization": "Basic Y2xpZW50ZTp4"}  # cliente:x
+        self.assertEqual(through_proxy(self.proxy, f"{names.SERVICE}:443", wrong)[0], 407)
+        status, _, raw = through_proxy(self.proxy, f"{names.SERVICE}:443", login)
+        raw.close()
+        self.assertEqual(status, 200)
+        plain = http.client.HTTPConnection("127.0.0.1", self.proxy.port, timeout=30)
+        self.addCleanup(plain.close)
+        plain.request("GET", f"http://{names.SERVICE}/baixar/x.dmg")
+        self.assertEqual(plain.getresponse().status, 407)
+
+        # The tunnel opened before still carries requests.
+        established.sendall(f"GET /baixar/x.dmg HTTP/1.1\r\nHost: {names.SERVICE}\r\n\r\n".encode())
+        self.assertTrue(established.recv(64).startswith(b"HTTP/1.1 200"))
+        self.assertEqual(self.proxy.connects(), [f"{names.SERVICE}:443"] * 4)
+        self.assertEqual([r.status for r in self.proxy.requests()], [200, 407, 407, 200, 407])
+
+    def test_a_stopped_proxy_refuses_and_drops_its_tunnels_then_comes_back(self):
+        status, _, tunnel = through_proxy(self.proxy, f"{names.SERVICE}:443")
+        self.assertEqual(status, 200)
+        port = self.proxy.port
+        self.proxy.stop()
+        self.assertEqual(tunnel.recv(1), b"")
+        tunnel.close()
+        with self.assertRaises(ConnectionRefusedError):
+            socket.create_connection(("127.0.0.1", port), timeout=5)
+        self.proxy.start()
+        self.assertEqual(self.proxy.port, port)
+        self.assertEqual(self.fetch_through("/baixar/x.dmg"), (200, installer_bytes(200_000)))
 
 
 class ProgramTest(unittest.TestCase):

@@ -25,12 +25,23 @@ test so; by hand, from tests/system:
         h.close_window()                     # the window's close button, then the exit status
         h.stderr()                           # what the program wrote on standard error
 
+    with Harness() as h, Proxy() as proxy:   # a proxy between program and service (qvharness.proxy)
+        h.point_service_nowhere()            # the direct route closed: test hosts -> NOWHERE
+        h.env["https_proxy"] = proxy.url     # more environment for the program, before it starts
+        h.desktop_proxy("manual", https=proxy.address)   # or the desktop's settings (GNOME)
+        h.desktop_proxy("auto", autoconfig_url=url)      # a PAC file, glib-pacrunner on the bus
+
 run_js(code, page=None, timeout=30): `code` is the body of an async function run in
 the page that loaded last (or the page whose report has that "pagina"); returns its
 value (JSON), raises PageError with what was thrown or rejected (bridge errors are
 texts), TimeoutError when no answer comes. wait_report(tipo, timeout, **fields):
 the oldest report not yet returned that matches; pages post them to /__qv/relatorio
 (the driver page does on load, with href, userAgent, quorvaneApp, voltar, ponte).
+
+desktop_proxy writes the proxy settings as GNOME keeps them (org.gnome.system.proxy),
+in a keyfile of the session's XDG_CONFIG_HOME, and has the program read them there
+(GSETTINGS_BACKEND=keyfile, XDG_CURRENT_DESKTOP=GNOME): GLib's default proxy resolver
+is then glib-networking's GNOME one, which takes them over any *_proxy variable.
 
 Harness(stand_ins={"lp": script text}, display=None): stand_ins go first on the
 program's PATH in bin_dir, next to the recording xdg-open (an "xdg-open" given
@@ -44,6 +55,7 @@ the stand-in. VERSION is $QV_VERSION, TITLE the window title's first words,
 GENERATED_WEB the folder of the page texts the build filled in.
 """
 
+import contextlib
 import ctypes
 import json
 import os
@@ -58,6 +70,7 @@ from pathlib import Path
 
 from . import names, xwindow
 from .picture import Picture
+from .proxy import Proxy, free_port  # noqa: F401
 from .standin import PageError, StandIn, installer_bytes, installer_digest  # noqa: F401
 
 VERSION = os.environ.get("QV_VERSION", "0.1.7")
@@ -68,6 +81,11 @@ TITLE = "Quorvane Administrador"
 SCREEN = "1600x1000x24"
 PR_SET_CHILD_SUBREAPER = 36
 A11Y_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+PACRUNNER = "/usr/libexec/glib-pacrunner"
+PACRUNNER_NAME = "org.gtk.GLib.PACRunner"
+# Where the test host names lead once the direct route is closed: on loopback, and
+# nothing listens there.
+NOWHERE = "127.0.0.9"
 # Passed on to the program so that sanitizer and coverage builds keep working.
 PASSED_ON = ("ASAN_", "UBSAN_", "LSAN_", "TSAN_", "MSAN_", "LLVM_PROFILE", "GCOV_")
 
@@ -124,6 +142,30 @@ def namespace_dir():
     return Path(folder)
 
 
+@contextlib.contextmanager
+def service_nowhere():
+    """Within the block every test host name resolves to NOWHERE, where nothing listens:
+    the direct route to the stand-in is closed, and only a proxy (which maps the names
+    itself, qvharness.proxy) still reaches it. The namespace's hosts file is put back as
+    it was afterwards."""
+    hosts = namespace_dir() / "hosts"
+    before = hosts.read_text()
+    lines = []
+    for line in before.splitlines():
+        fields = line.split()
+        kept = [field for field in fields[1:] if field not in names.RESOLVED]
+        if fields and kept:
+            lines.append(" ".join([fields[0], *kept]))
+    lines.append(" ".join([NOWHERE, *names.RESOLVED]))
+    # Written into the same file: it is bind-mounted over /etc/hosts, and a new file in
+    # its place would not be seen there.
+    hosts.write_text("\n".join(lines) + "\n")
+    try:
+        yield
+    finally:
+        hosts.write_text(before)
+
+
 def parent_map():
     """{pid: parent pid} of every process visible now."""
     parents = {}
@@ -175,6 +217,7 @@ class Harness:
         self.display = display
         self._started = []  # Popen objects of ours, in start order
         self._before = set()
+        self._nowhere = None  # service_nowhere(), while the session has it
 
     # ---- life -------------------------------------------------------------------------
 
@@ -311,6 +354,9 @@ class Harness:
         for process in self._started:
             process.wait()
         self._started = []
+        if self._nowhere is not None:
+            self._nowhere.__exit__(None, None, None)
+            self._nowhere = None
         # What the program left behind became this process's children: reap them.
         for pid in descendants() - self._before:
             try:
@@ -327,6 +373,54 @@ class Harness:
             if time.monotonic() > deadline:
                 raise RuntimeError("the window manager did not start")
             time.sleep(0.1)
+
+    # ---- the network around the program -----------------------------------------------
+
+    def point_service_nowhere(self):
+        """Until the session ends every test host name resolves to NOWHERE (see
+        service_nowhere). The program's network process may keep what it resolved: call
+        this before the program starts."""
+        if self._nowhere is None:
+            self._nowhere = service_nowhere()
+            self._nowhere.__enter__()
+
+    def desktop_proxy(self, mode, https=None, http=None, socks=None, autoconfig_url=None,
+                      ignore_hosts=None):
+        """The desktop's proxy settings for the program (call before it starts): mode
+        "none", "manual" (https, http, socks: "host:port") or "auto" (autoconfig_url, a
+        PAC file's address; glib-pacrunner then runs on the session's bus)."""
+        def text(value):
+            return "'" + value.replace("\\", "\\\\").replace("'", "\\'") + "'"
+
+        # Groups are the schema's path (/system/proxy/), not its id.
+        groups = {"system/proxy": {"mode": text(mode)}}
+        if autoconfig_url is not None:
+            groups["system/proxy"]["autoconfig-url"] = text(autoconfig_url)
+        if ignore_hosts is not None:
+            groups["system/proxy"]["ignore-hosts"] = "[" + ", ".join(text(h) for h in ignore_hosts) + "]"
+        for kind, where in (("https", https), ("http", http), ("socks", socks)):
+            if where is not None:
+                host, _, port = where.rpartition(":")
+                groups[f"system/proxy/{kind}"] = {"host": text(host), "port": str(int(port))}
+        keyfile = Path(self.env["XDG_CONFIG_HOME"]) / "glib-2.0" / "settings" / "keyfile"
+        keyfile.parent.mkdir(parents=True, exist_ok=True)
+        keyfile.write_text("".join(f"[{group}]\n" + "".join(f"{k}={v}\n" for k, v in keys.items()) + "\n"
+                                   for group, keys in groups.items()))
+        self.env.update(GSETTINGS_BACKEND="keyfile", XDG_CURRENT_DESKTOP="GNOME")
+        if mode == "auto":
+            self.start_pacrunner()
+        return keyfile
+
+    def start_pacrunner(self):
+        """glib-pacrunner on the session's bus, which has no service files to start it on
+        demand: GNOME's proxy resolver asks it for each address in "auto" mode. It gets
+        the bus's environment, not the program's (no *_proxy variables)."""
+        env = {k: self.env[k] for k in ("HOME", "PATH", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "LANG")}
+        self._spawn([PACRUNNER], "pacrunner.log", env=env)
+        waited = subprocess.run(["gdbus", "wait", "--session", "--timeout", "20", PACRUNNER_NAME], env=env,
+                                stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=30)
+        if waited.returncode != 0:
+            raise RuntimeError(f"glib-pacrunner did not take its name: {waited.stderr.strip()}; see {self.dir}")
 
     # ---- the program ------------------------------------------------------------------
 

@@ -12,8 +12,10 @@ runs as threads of the process that uses it:
         service.set_login(host, path, user, password, realm)  # the driver page behind a Basic login
         service.set_version_document(doc, status=200, delay=0)   # /baixar/versao-admin.json
         service.version_document("0.1.8")        # a well-formed document for a version
-        service.set_download(path, size, status=200, cut_after=None, chunk_delay=0)
+        service.set_download(path, size, status=200, cut_after=None, chunk_delay=0,
+                             etag=None, last_modified=None, ranges=True)
         service.requests(host=None, path=None)   # every request, in order (Request tuples)
+        service.served(path=None)                # every download answer: Served tuples
         service.wait_report(tipo, timeout, **fields)   # next report a page posted
         service.run_js(code, page=None, timeout)  # run code in the page, return its value
         service.serve_transfers(app_token)       # the transfer paths below, for downloads
@@ -31,6 +33,16 @@ What is served, unless a test sets something else:
 Every response says Cache-Control: no-store unless its route's headers name a
 Cache-Control of their own (set_response(headers=...)). Downloads are installer_bytes(size), a
 fixed pattern generated as it is sent (installer_digest(size) checks a saved file).
+
+A download with a validator (set_download's etag or last_modified; sent as ETag and
+Last-Modified) answers ranges unless ranges=False, and says Accept-Ranges: bytes: a
+request with `Range: bytes=N-` (or N-M) and either no If-Range or one equal to the
+ETag or the Last-Modified (a weak ETag never is) gets 206 Partial Content, with
+Content-Range: bytes N-M/size, and bytes N to M of the body; N at or past the size
+gets 416 with Content-Range: bytes */size. Any other If-Range, a download without a
+validator or with ranges=False: 200 and the whole body. cut_after counts bytes of the
+whole body: a 206 from N sends up to byte cut_after, then the connection drops.
+served() records what each download answer was and how many body bytes went out.
 
 Requests under /__qv/ (the driver's own traffic) are not recorded.
 
@@ -78,6 +90,9 @@ HERE = Path(__file__).resolve().parent
 DRIVER_SCRIPT = (HERE / "driver.js").read_bytes()
 
 Request = namedtuple("Request", "scheme host method path query user_agent headers")
+# A download answer: its status, the offset of its first byte in the whole body, and how
+# many bytes of body were written before it ended (or was cut).
+Served = namedtuple("Served", "host path status start sent")
 
 DRIVER_PAGE = """<!doctype html>
 <html lang="pt-BR">
@@ -112,10 +127,11 @@ def installer_bytes(size, start=0):
     return b"".join(parts)
 
 
-def _chunks(size):
-    at = 0
-    while at < size:
-        n = min(CHUNK, size - at)
+def _chunks(end, start=0):
+    """installer_bytes from `start` up to `end`, a chunk at a time."""
+    at = start
+    while at < end:
+        n = min(CHUNK, end - at)
         offset = at % _PERIOD
         yield _PATTERN[offset:offset + n]
         at += n
@@ -157,9 +173,31 @@ class _Login:
 
 
 class _Download:
-    def __init__(self, size, status, cut_after, chunk_delay, delay, headers):
+    def __init__(self, size, status, cut_after, chunk_delay, delay, headers, etag=None, last_modified=None,
+                 ranges=True):
         self.size, self.status, self.cut_after = size, status, cut_after
         self.chunk_delay, self.delay, self.headers = chunk_delay, delay, dict(headers or {})
+        self.etag, self.last_modified = etag, last_modified
+        self.ranges = ranges and (etag is not None or last_modified is not None)
+
+    def span(self, range_header, if_range):
+        """(status, first byte, byte past the last) of the answer to these request headers."""
+        whole = (self.status, 0, self.size)
+        if not self.ranges or self.status != 200 or range_header is None:
+            return whole
+        if if_range is not None and (if_range.startswith("W/") or if_range not in (self.etag, self.last_modified)):
+            return whole
+        asked = re.fullmatch(r"\s*bytes\s*=\s*(\d+)-(\d*)\s*", range_header)
+        if not asked:
+            return whole  # a form this stand-in does not serve: ignored, as a server may
+        first = int(asked.group(1))
+        last = int(asked.group(2)) if asked.group(2) else None
+        if last is not None and last < first:
+            return whole
+        if first >= self.size:
+            return 416, 0, 0
+        last = self.size - 1 if last is None else last
+        return 206, first, min(last, self.size - 1) + 1
 
 
 class _Handler(http.server.BaseHTTPRequestHandler):
@@ -231,6 +269,7 @@ class StandIn:
         self._lock = threading.Condition()
         self._routes = {}
         self._requests = []
+        self._served = []
         self._reports = []  # [report, consumed]
         self._results = {}
         self._commands = []  # {"id", "codigo", "pagina"}
@@ -379,14 +418,19 @@ class StandIn:
                           content_type="application/json", delay=delay)
 
     def set_download(self, path, size, status=200, cut_after=None, chunk_delay=0.0, delay=0.0, host=None,
-                     headers=None):
+                     headers=None, etag=None, last_modified=None, ranges=True):
         """Serve `size` bytes of installer_bytes at `path` (of every host unless `host`).
-        cut_after: announce `size` but drop the connection after that many bytes;
+        cut_after: announce the answer's whole length but drop the connection once the
+        body has reached that byte of the whole (a range starting there or later: right
+        after the headers);
         chunk_delay: seconds between 64 KiB chunks; delay: seconds before the headers;
         headers: more response headers (Content-Disposition, say);
+        etag (with its quotes, '"v1"'), last_modified (an HTTP date): the validators
+        sent, which make ranges served unless ranges=False (see the module's text);
         a status of 400 or above sends a short text instead of the bytes."""
         with self._lock:
-            self._routes[(host, path)] = _Download(size, status, cut_after, chunk_delay, delay, headers)
+            self._routes[(host, path)] = _Download(size, status, cut_after, chunk_delay, delay, headers,
+                                                   etag, last_modified, ranges)
 
     # ---- what it saw ------------------------------------------------------------------
 
@@ -394,6 +438,12 @@ class StandIn:
         with self._lock:
             return [r for r in self._requests
                     if (host is None or r.host == host) and (path is None or r.path == path)]
+
+    def served(self, path=None):
+        """Every answer with installer bytes (set_download's routes, the transfer paths'
+        bodies), in order, once it has ended."""
+        with self._lock:
+            return [s for s in self._served if path is None or s.path == path]
 
     def reports(self):
         with self._lock:
@@ -514,27 +564,39 @@ class StandIn:
     def _download(self, handler, route):
         if route.status >= 400:
             return self._send(handler, route.status, b"nao encontrado\n")
-        handler.send_response(route.status)
+        status, start, end = route.span(handler.headers.get("Range"), handler.headers.get("If-Range"))
+        validators = {"ETag": route.etag, "Last-Modified": route.last_modified}
+        validators = {name: value for name, value in validators.items() if value is not None}
+        if route.ranges:
+            validators["Accept-Ranges"] = "bytes"
+        if status == 416:
+            self._send(handler, 416, b"", headers={"Content-Range": f"bytes */{route.size}", **validators})
+            return self._note_served(handler, status, 0, 0)
+        handler.send_response(status)
         handler.send_header("Content-Type", "application/octet-stream")
-        handler.send_header("Content-Length", str(route.size))
+        handler.send_header("Content-Length", str(end - start))
+        if status == 206:
+            handler.send_header("Content-Range", f"bytes {start}-{end - 1}/{route.size}")
         handler.send_header("Cache-Control", "no-store")
-        for name, value in route.headers.items():
+        for name, value in {**validators, **route.headers}.items():
             handler.send_header(name, value)
         handler.end_headers()
         if handler.command == "HEAD":
-            return
-        limit = route.size if route.cut_after is None else min(route.cut_after, route.size)
+            return self._note_served(handler, status, start, 0)
+        limit = end if route.cut_after is None else max(start, min(route.cut_after, end))
         sent = 0
         try:
-            for chunk in _chunks(limit):
+            for chunk in _chunks(limit, start):
                 handler.wfile.write(chunk)
                 sent += len(chunk)
-                if route.chunk_delay and sent < limit and self._stopping.wait(route.chunk_delay):
+                if route.chunk_delay and start + sent < limit and self._stopping.wait(route.chunk_delay):
                     break
             handler.wfile.flush()
         except OSError:
             handler.close_connection = True
             return
+        finally:
+            self._note_served(handler, status, start, sent)
         if route.cut_after is not None:
             # Drop the connection without TLS's closing message: a transfer cut short.
             handler.close_connection = True
@@ -542,6 +604,11 @@ class StandIn:
                 handler.connection.shutdown(socket.SHUT_RDWR)
             except OSError:
                 pass
+
+    def _note_served(self, handler, status, start, sent):
+        host = re.sub(r":[0-9]*$", "", handler.headers.get("Host") or "").lower()
+        with self._lock:
+            self._served.append(Served(host, urlsplit(handler.path).path, status, start, sent))
 
     def _transfer(self, handler, url, app_token):
         """Serves a transfer path; False when the path is none of them."""

@@ -1,0 +1,309 @@
+"""An HTTP proxy for the page tests (standard library only), as a user's network may
+put one between the program and the service.
+
+    with Proxy() as proxy:                   # 127.0.0.1, a free port (or Proxy(port=N))
+        proxy.url                            # "http://127.0.0.1:N", for https_proxy and the like
+        proxy.address                        # "127.0.0.1:N", as the program names it to the user
+        proxy.connects()                     # "host:port" of every CONNECT asked, in order
+        proxy.requests()                     # every request it read (ProxyRequest tuples)
+        proxy.require_login = True           # new requests get 407 without the login below
+        proxy.stop(); proxy.start()          # down (the port refuses) and up again, same port
+
+It tunnels CONNECT host:port and forwards plain requests in absolute form (GET
+http://host/path). It reaches every test host name (qvharness.names) on 127.0.0.1 at
+the port asked, by its own mapping rather than the namespace's hosts file, so it still
+reaches the stand-in once the direct route is closed (Harness.point_service_nowhere).
+Any other target is refused with 502 and never connected to: loopback addresses and
+"localhost" only.
+
+With require_login, a request without `Proxy-Authorization: Basic` for `user` and
+`password` gets 407 with a Basic challenge for `realm`; tunnels already open stay.
+stop() closes the port and every connection and tunnel it holds.
+"""
+
+import base64
+import ipaddress
+import select
+import socket
+import threading
+from collections import namedtuple
+
+from . import names
+
+ProxyRequest = namedtuple("ProxyRequest", "method target status headers")
+
+HEAD_LIMIT = 64 * 1024
+# How long a client may take to send its request head.
+HEAD_TIMEOUT = 30
+
+
+def free_port():
+    """A port of 127.0.0.1 on which nothing listens (once this returns)."""
+    with socket.create_server(("127.0.0.1", 0)) as probe:
+        return probe.getsockname()[1]
+
+
+def _loopback_target(host):
+    """Where the proxy connects for `host`: 127.0.0.1 for a test host name, the address
+    itself for a loopback address; None for anything else."""
+    host = host.strip("[]").lower()
+    if host in names.RESOLVED or host == "localhost":
+        return "127.0.0.1"
+    try:
+        address = ipaddress.ip_address(host)
+    except ValueError:
+        return None
+    return str(address) if address.is_loopback else None
+
+
+def _split_host_port(authority, default_port):
+    if authority.startswith("["):
+        host, _, rest = authority[1:].partition("]")
+        port = rest[1:] if rest.startswith(":") else ""
+    else:
+        host, _, port = authority.rpartition(":") if ":" in authority else (authority, "", "")
+    if not port:
+        return host, default_port
+    if not port.isdigit() or not 0 < int(port) < 65536:
+        raise ValueError(authority)
+    return host, int(port)
+
+
+def _read_head(connection):
+    """The request head (up to the blank line) and whatever came after it."""
+    data = b""
+    while b"\r\n\r\n" not in data:
+        if len(data) > HEAD_LIMIT:
+            raise ValueError("request head too long")
+        chunk = connection.recv(16 * 1024)
+        if not chunk:
+            raise ConnectionError("closed before a whole request")
+        data += chunk
+    head, _, rest = data.partition(b"\r\n\r\n")
+    return head.decode("iso-8859-1"), rest
+
+
+class Proxy:
+    def __init__(self, port=0, require_login=False, user="cliente", password="segredo",
+                 realm="Proxy da empresa"):
+        self.port = port
+        self.require_login = require_login
+        self.user, self.password, self.realm = user, password, realm
+        self._lock = threading.Lock()
+        self._requests = []
+        self._listener = None
+        self._accepting = None
+        self._sockets = set()  # every open socket of every connection, to close on stop
+        self._threads = set()
+
+    # ---- life -------------------------------------------------------------------------
+
+    def start(self):
+        """Listens on 127.0.0.1 (on the same port as before after a stop)."""
+        assert self._listener is None, "already started"
+        self._listener = socket.create_server(("127.0.0.1", self.port))
+        self.port = self._listener.getsockname()[1]
+        self._accepting = threading.Thread(target=self._accept, args=(self._listener,),
+                                           name=f"proxy:{self.port}", daemon=True)
+        self._accepting.start()
+        return self
+
+    def stop(self):
+        """The port refuses connections, and every connection and tunnel is closed."""
+        listener, self._listener = self._listener, None
+        if listener is None:
+            return
+        # shutdown() wakes the thread blocked in accept(); close() alone would not.
+        try:
+            listener.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        listener.close()
+        self._accepting.join()
+        with self._lock:
+            for sock in self._sockets:
+                try:
+                    sock.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass
+            threads = list(self._threads)
+        for thread in threads:
+            thread.join()
+
+    def __enter__(self):
+        return self.start()
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    def pac(self):
+        """A proxy auto-configuration file that sends every test host name through this
+        proxy and everything else direct."""
+        hosts = " || ".join(f'host == "{name}"' for name in names.RESOLVED)
+        return (f"function FindProxyForURL(url, host) {{\n"
+                f"  if ({hosts}) return \"PROXY {self.address}\";\n"
+                f"  return \"DIRECT\";\n}}\n")
+
+    @property
+    def address(self):
+        return f"127.0.0.1:{self.port}"
+
+    @property
+    def url(self):
+        return f"http://{self.address}"
+
+    # ---- what it saw ------------------------------------------------------------------
+
+    def requests(self):
+        with self._lock:
+            return list(self._requests)
+
+    def connects(self):
+        """The target of every CONNECT asked, answered or refused, in order."""
+        return [r.target for r in self.requests() if r.method == "CONNECT"]
+
+    # ---- serving ----------------------------------------------------------------------
+
+    def _accept(self, listener):
+        while True:
+            try:
+                connection, _ = listener.accept()
+            except OSError:  # the listener was closed: the proxy stops
+                return
+            thread = threading.Thread(target=self._serve, args=(connection,), daemon=True)
+            with self._lock:
+                self._sockets.add(connection)
+                self._threads.add(thread)
+            thread.start()
+
+    def _forget(self, *socks):
+        with self._lock:
+            for sock in socks:
+                if sock is not None:
+                    self._sockets.discard(sock)
+                    sock.close()
+
+    def _serve(self, connection):
+        upstream = None
+        try:
+            connection.settimeout(HEAD_TIMEOUT)
+            try:
+                head, rest = _read_head(connection)
+            except (OSError, ValueError):
+                return
+            connection.settimeout(None)
+            request_line, *header_lines = head.split("\r\n")
+            method, target, _ = (request_line.split(" ", 2) + ["", ""])[:3]
+            headers = {}
+            for line in header_lines:
+                name, _, value = line.partition(":")
+                headers[name.strip()] = value.strip()
+
+            status, upstream = self._decide(method, target, headers)
+            with self._lock:
+                self._requests.append(ProxyRequest(method, target, status, headers))
+            if status == 407:
+                realm = self.realm.replace("\\", "\\\\").replace('"', '\\"')
+                return self._answer(connection, 407, "Proxy Authentication Required",
+                                    {"Proxy-Authenticate": f'Basic realm="{realm}"'})
+            if status != 200:
+                reason = {400: "Bad Request", 405: "Method Not Allowed", 502: "Bad Gateway"}[status]
+                return self._answer(connection, status, reason)
+            if method == "CONNECT":
+                connection.sendall(b"HTTP/1.1 200 Connection Established\r\n\r\n")
+                if rest:
+                    upstream.sendall(rest)
+            else:
+                upstream.sendall(self._forwarded_head(method, target, header_lines) + rest)
+            self._relay(connection, upstream)
+        except OSError:
+            pass
+        finally:
+            self._forget(connection, upstream)
+            with self._lock:
+                self._threads.discard(threading.current_thread())
+
+    def _decide(self, method, target, headers):
+        """(status, connected upstream socket or None) for a request."""
+        if method == "CONNECT":
+            try:
+                host, port = _split_host_port(target, None)
+            except ValueError:
+                return 400, None
+            if port is None:
+                return 400, None
+        elif target.lower().startswith("http://"):
+            authority = target[len("http://"):].split("/", 1)[0]
+            try:
+                host, port = _split_host_port(authority.rpartition("@")[2], 80)
+            except ValueError:
+                return 400, None
+        else:
+            return 405, None
+        if self.require_login and not self._logged_in(headers):
+            return 407, None
+        address = _loopback_target(host)
+        if address is None:
+            return 502, None
+        try:
+            upstream = socket.create_connection((address, port), timeout=10)
+        except OSError:
+            return 502, None
+        upstream.settimeout(None)
+        with self._lock:
+            self._sockets.add(upstream)
+            stopped = self._listener is None
+        if stopped:  # stop() has already closed what it knew of
+            self._forget(upstream)
+            return 502, None
+        return 200, upstream
+
+    def _logged_in(self, headers):
+        given = next((v for k, v in headers.items() if k.lower() == "proxy-authorization"), "")
+        expected = "Basic " + base64.b64encode(f"{self.user}:{self.password}".encode()).decode()
+        return given == expected
+
+    @staticmethod
+    def _forwarded_head(method, target, header_lines):
+        """The request in origin form for the server, without the proxy's own headers;
+        one request per connection, so that the relay can end with it."""
+        rest = target[len("http://"):]
+        path = "/" + rest.split("/", 1)[1] if "/" in rest else "/"
+        kept = [line for line in header_lines
+                if line.split(":", 1)[0].strip().lower() not in ("proxy-authorization", "proxy-connection",
+                                                                 "connection", "keep-alive")]
+        return "\r\n".join([f"{method} {path} HTTP/1.1", *kept, "Connection: close", "", ""]).encode("iso-8859-1")
+
+    @staticmethod
+    def _answer(connection, status, reason, headers=None):
+        body = f"{status} {reason}\n".encode()
+        lines = [f"HTTP/1.1 {status} {reason}", "Content-Type: text/plain; charset=utf-8",
+                 f"Content-Length: {len(body)}", "Connection: close"]
+        lines += [f"{k}: {v}" for k, v in (headers or {}).items()]
+        connection.sendall(("\r\n".join(lines) + "\r\n\r\n").encode() + body)
+
+    @staticmethod
+    def _relay(one, other):
+        """Copies bytes both ways until both sides have finished sending (or a stop)."""
+        open_ends = {one: other, other: one}
+        while open_ends:
+            readable, _, _ = select.select(list(open_ends), [], [])
+            for source in readable:
+                try:
+                    data = source.recv(64 * 1024)
+                except OSError:
+                    data = b""
+                sink = open_ends[source]
+                if data:
+                    try:
+                        sink.sendall(data)
+                        continue
+                    except OSError:
+                        return
+                # This side has finished: the other side is told, and the rest of the
+                # other direction still flows.
+                del open_ends[source]
+                try:
+                    sink.shutdown(socket.SHUT_WR)
+                except OSError:
+                    pass
