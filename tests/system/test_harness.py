@@ -334,6 +334,9 @@ class ProxyTest(unittest.TestCase):
         connection.request("GET", f"http://{names.WWW}/baixar/x.dmg", headers={"Proxy-Connection": "keep-alive"})
         self.assertEqual(connection.getresponse().read(), installer_bytes(200_000))
         self.assertEqual(self.proxy.connects(), [f"{names.SERVICE}:443", f"{names.LOJA}:443"])
+        # The first tunnel brought the download back (and the handshake with it).
+        self.assertGreater(self.proxy.requests()[0].down, 200_000)
+        self.assertLess(self.proxy.requests()[0].down, 220_000)
         self.assertEqual([(r.method, r.target, r.status) for r in self.proxy.requests()][-1],
                          ("GET", f"http://{names.WWW}/baixar/x.dmg", 200))
         # What reached the stand-in came through the proxy, as asked.
@@ -387,6 +390,15 @@ class ProxyTest(unittest.TestCase):
         self.assertTrue(established.recv(64).startswith(b"HTTP/1.1 200"))
         self.assertEqual(self.proxy.connects(), [f"{names.SERVICE}:443"] * 4)
         self.assertEqual([r.status for r in self.proxy.requests()], [200, 407, 407, 200, 407])
+
+        # Asked of some targets only.
+        self.proxy.require_login = {f"{names.WWW}:443"}
+        cases = [(f"{names.WWW}:443", {}, 407), (f"{names.WWW}:443", login, 200), (f"{names.SERVICE}:443", {}, 200)]
+        for target, headers, expected in cases:
+            with self.subTest(target=target, headers=headers):
+                status, _, raw = through_proxy(self.proxy, target, headers)
+                raw.close()
+                self.assertEqual(status, expected)
 
     def test_a_stopped_proxy_refuses_and_drops_its_tunnels_then_comes_back(self):
         status, _, tunnel = through_proxy(self.proxy, f"{names.SERVICE}:443")

@@ -70,7 +70,7 @@ from pathlib import Path
 
 from . import names, xwindow
 from .picture import Picture
-from .proxy import Proxy, free_port  # noqa: F401
+from .proxy import Proxy, free_port, pac  # noqa: F401
 from .standin import PageError, StandIn, installer_bytes, installer_digest  # noqa: F401
 
 VERSION = os.environ.get("QV_VERSION", "0.1.7")

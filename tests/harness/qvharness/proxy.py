@@ -5,8 +5,12 @@ put one between the program and the service.
         proxy.url                            # "http://127.0.0.1:N", for https_proxy and the like
         proxy.address                        # "127.0.0.1:N", as the program names it to the user
         proxy.connects()                     # "host:port" of every CONNECT asked, in order
-        proxy.requests()                     # every request it read (ProxyRequest tuples)
+        proxy.requests()                     # every request it read (ProxyRequest tuples,
+                                             # with the bytes each brought back so far)
         proxy.require_login = True           # new requests get 407 without the login below
+        proxy.require_login = {"www.quorvane.com.br:443"}   # only new CONNECTs to these
+        proxy.pac()                          # a PAC file sending every test host through it
+        pac({"quorvane.com.br": proxy, "www.quorvane.com.br": other})   # one per host
         proxy.stop(); proxy.start()          # down (the port refuses) and up again, same port
 
 It tunnels CONNECT host:port and forwards plain requests in absolute form (GET
@@ -18,6 +22,9 @@ Any other target is refused with 502 and never connected to: loopback addresses 
 
 With require_login, a request without `Proxy-Authorization: Basic` for `user` and
 `password` gets 407 with a Basic challenge for `realm`; tunnels already open stay.
+A set of CONNECT targets instead of True asks it of those only: the program's engine
+answers a 407 with a login dialog, which would hold the page's own requests (and with
+them the harness's channel to the page) behind it.
 stop() closes the port and every connection and tunnel it holds.
 """
 
@@ -30,7 +37,9 @@ from collections import namedtuple
 
 from . import names
 
-ProxyRequest = namedtuple("ProxyRequest", "method target status headers")
+# A request the proxy read: its answer's status (200: tunnelled or forwarded), and how
+# many bytes have come back from the server through it so far.
+ProxyRequest = namedtuple("ProxyRequest", "method target status headers down")
 
 HEAD_LIMIT = 64 * 1024
 # How long a client may take to send its request head.
@@ -41,6 +50,17 @@ def free_port():
     """A port of 127.0.0.1 on which nothing listens (once this returns)."""
     with socket.create_server(("127.0.0.1", 0)) as probe:
         return probe.getsockname()[1]
+
+
+def pac(routes):
+    """A proxy auto-configuration file: each host name of `routes` through its proxy (a
+    Proxy, or "host:port"), everything else direct."""
+    lines = ["function FindProxyForURL(url, host) {"]
+    for host, proxy in routes.items():
+        address = proxy.address if isinstance(proxy, Proxy) else proxy
+        lines.append(f'  if (host == "{host}") return "PROXY {address}";')
+    lines += ['  return "DIRECT";', "}", ""]
+    return "\n".join(lines)
 
 
 def _loopback_target(host):
@@ -139,10 +159,7 @@ class Proxy:
     def pac(self):
         """A proxy auto-configuration file that sends every test host name through this
         proxy and everything else direct."""
-        hosts = " || ".join(f'host == "{name}"' for name in names.RESOLVED)
-        return (f"function FindProxyForURL(url, host) {{\n"
-                f"  if ({hosts}) return \"PROXY {self.address}\";\n"
-                f"  return \"DIRECT\";\n}}\n")
+        return pac({name: self for name in names.RESOLVED})
 
     @property
     def address(self):
@@ -156,7 +173,7 @@ class Proxy:
 
     def requests(self):
         with self._lock:
-            return list(self._requests)
+            return [ProxyRequest(*record[:4], record[4][0]) for record in self._requests]
 
     def connects(self):
         """The target of every CONNECT asked, answered or refused, in order."""
@@ -200,8 +217,9 @@ class Proxy:
                 headers[name.strip()] = value.strip()
 
             status, upstream = self._decide(method, target, headers)
+            down = [0]
             with self._lock:
-                self._requests.append(ProxyRequest(method, target, status, headers))
+                self._requests.append((method, target, status, headers, down))
             if status == 407:
                 realm = self.realm.replace("\\", "\\\\").replace('"', '\\"')
                 return self._answer(connection, 407, "Proxy Authentication Required",
@@ -215,7 +233,7 @@ class Proxy:
                     upstream.sendall(rest)
             else:
                 upstream.sendall(self._forwarded_head(method, target, header_lines) + rest)
-            self._relay(connection, upstream)
+            self._relay(connection, upstream, down)
         except OSError:
             pass
         finally:
@@ -240,7 +258,10 @@ class Proxy:
                 return 400, None
         else:
             return 405, None
-        if self.require_login and not self._logged_in(headers):
+        asks = self.require_login
+        if not isinstance(asks, bool):
+            asks = method == "CONNECT" and target in asks
+        if asks and not self._logged_in(headers):
             return 407, None
         address = _loopback_target(host)
         if address is None:
@@ -282,10 +303,10 @@ class Proxy:
         lines += [f"{k}: {v}" for k, v in (headers or {}).items()]
         connection.sendall(("\r\n".join(lines) + "\r\n\r\n").encode() + body)
 
-    @staticmethod
-    def _relay(one, other):
-        """Copies bytes both ways until both sides have finished sending (or a stop)."""
-        open_ends = {one: other, other: one}
+    def _relay(self, client, upstream, down):
+        """Copies bytes both ways until both sides have finished sending (or a stop),
+        counting those that come back in down[0]."""
+        open_ends = {client: upstream, upstream: client}
         while open_ends:
             readable, _, _ = select.select(list(open_ends), [], [])
             for source in readable:
@@ -295,6 +316,10 @@ class Proxy:
                     data = b""
                 sink = open_ends[source]
                 if data:
+                    # Counted first, so that a client that has read them finds them counted.
+                    if source is upstream:
+                        with self._lock:
+                            down[0] += len(data)
                     try:
                         sink.sendall(data)
                         continue
