@@ -150,4 +150,61 @@ TEST(PartialDownload, SurvivesTheCleaningOnlyWhenItIsToBeContinued) {
     }
 }
 
+// The sink as a fetch drives it: a first answer, a cut, then the answer to the range
+// request of the next fetch.
+TEST(PartialDownload, JoinsOnlyTheRestOfTheSameFile) {
+    using qv::updates::AnswerHead;
+    using qv::updates::BodySink;
+    using qv::updates::PartialFileSink;
+    const std::string address = "https://" + host + "/baixar/Instalador.dmg";
+    const AnswerHead first{200, 10, "\"v1\"", "", ""};
+    const struct {
+        const char* what;
+        AnswerHead answer;
+        std::string body;
+        bool takes;        // the sink takes this answer's body
+        std::string file;  // what the partial file holds then
+    } cases[] = {
+        {"the rest", {206, 6, "\"v1\"", "", "bytes 4-9/10"}, "efghij", true, "abcdefghij"},
+        {"the whole file again", {200, 10, "\"v2\"", "", ""}, "ABCDEFGHIJ", true, "ABCDEFGHIJ"},
+        {"a range of another file", {206, 6, "\"v2\"", "", "bytes 4-9/10"}, "EFGHIJ", false, "abcd"},
+        {"a range from elsewhere", {206, 8, "\"v1\"", "", "bytes 2-9/10"}, "cdefghij", false, "abcd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir tmp;
+        {
+            PartialFileSink sink(tmp.path(), address, std::nullopt, 1000);
+            ASSERT_TRUE(sink.begin(first));
+            ASSERT_EQ(sink.take("abcd", 4), BodySink::Taken::all);
+            EXPECT_TRUE(sink.resumable());
+        }  // the connection drops here
+        auto kept = qv::updates::find_partial(tmp.path(), address, fs::file_time_type::clock::now());
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->size, 4u);
+
+        PartialFileSink sink(tmp.path(), address, kept, 1000);
+        ASSERT_EQ(sink.begin(c.answer), c.takes);
+        EXPECT_EQ(sink.start_over(), !c.takes);
+        if (c.takes) EXPECT_EQ(sink.take(c.body.data(), c.body.size()), BodySink::Taken::all);
+        EXPECT_EQ(qv::test_support::read_file(tmp.path() / qv::updates::partial_name), c.file);
+        if (c.takes) EXPECT_EQ(sink.size(), 10u);
+    }
+}
+
+TEST(PartialDownload, KeepsNothingToContinueWithoutAValidatorAndStopsAtTheLimit) {
+    using qv::updates::BodySink;
+    TempDir tmp;
+    const std::string address = "https://" + host + "/x.dmg";
+    qv::updates::PartialFileSink sink(tmp.path(), address, std::nullopt, 6);
+    ASSERT_TRUE(sink.begin({200, std::nullopt, "W/\"fraco\"", "", ""}));
+    EXPECT_FALSE(sink.resumable());
+    EXPECT_EQ(sink.take("abcd", 4), BodySink::Taken::all);
+    EXPECT_EQ(sink.take("efgh", 4), BodySink::Taken::enough);  // two of them, then the limit
+    EXPECT_EQ(qv::test_support::read_file(tmp.path() / qv::updates::partial_name), "abcdef");
+    EXPECT_FALSE(fs::exists(tmp.path() / qv::updates::partial_record_name));
+    // Owner-only: an installer on its way is nobody else's to read or swap.
+    EXPECT_EQ(fs::status(tmp.path() / qv::updates::partial_name).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
 }  // namespace
