@@ -204,7 +204,8 @@ TEST(PartialDownload, KeepsNothingToContinueWithoutAValidatorAndStopsAtTheLimit)
     EXPECT_EQ(qv::test_support::read_file(tmp.path() / qv::updates::partial_name), "abcdef");
     EXPECT_FALSE(fs::exists(tmp.path() / qv::updates::partial_record_name));
     // Owner-only: an installer on its way is nobody else's to read or swap.
-    EXPECT_EQ(fs::status(tmp.path() / qv::updates::partial_name).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(tmp.path() / qv::updates::partial_name).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 }  // namespace
