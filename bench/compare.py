@@ -47,8 +47,10 @@ of a 2 MiB receipt's print request (2.8 MB: the address, then the request with t
 base64) to native code: the engine's own cost of moving it, which the print figure
 is held to together with lp.
 
-Print and download: bench/print.py and bench/download.sh, called RUNS times with one
-counted run each, so that each figure also has a min and max. The print goal is the
+Print and download: bench/print.py and bench/download.sh, called RUNS times (the
+download three times, whatever RUNS is) with one counted run each, so that each figure
+also has a min and max. The download's ratio is of the best runs: the program's best
+against curl's best on the same body, announced and chunked. The print goal is the
 program's answer against the bare 2.8 MB message plus `lp -o raw` (medians), each
 taken after the same pause (bench/print.py's PAUSE), as receipts come at a counter; the
 message timed back to back is shown beside it.
@@ -530,9 +532,15 @@ def print_runs(build, runs):
     return figures
 
 
+# The download rows are the best of three runs, whatever RUNS is.
+DOWNLOAD_RUNS = 3
+
+
 def download_runs(build, runs):
-    """bench/download.sh once per run: seconds and peak of curl and of the program's download."""
-    figures = {"curl": [], "driver": [], "above_idle_mib": [], "curl_peak_mib": []}
+    """bench/download.sh once per run: seconds and peak of curl and of the program's
+    download, for a body of announced length and for a chunked one."""
+    figures = {key: [] for key in ("curl", "driver", "above_idle_mib", "curl_peak_mib", "curl_chunked", "driver_chunked",
+                                   "above_idle_chunked_mib", "curl_chunked_peak_mib")}
     for _ in range(runs):
         done = subprocess.run([str(HERE / "download.sh"), str(build), "1"], capture_output=True, text=True)
         if done.returncode != 0:
@@ -540,8 +548,14 @@ def download_runs(build, runs):
         text = done.stdout
         figures["curl"].append(number(r"^curl -o \(floor\)\s+([\d.]+) s", text))
         figures["curl_peak_mib"].append(number(r"^curl -o \(floor\)\s+[\d.]+ s\s+([\d.]+) MiB", text))
+        figures["curl_chunked"].append(number(r"^curl -o, chunked \(floor\)\s+([\d.]+) s", text))
+        figures["curl_chunked_peak_mib"].append(
+            number(r"^curl -o, chunked \(floor\)\s+[\d.]+ s\s+([\d.]+) MiB", text))
         figures["driver"].append(number(r"^driver, with Content-Length\s+([\d.]+) s", text))
         figures["above_idle_mib"].append(number(r"^driver, with Content-Length.*\n\s+above idle\s+([\d.]+) MiB", text))
+        figures["driver_chunked"].append(number(r"^driver, chunked \(size unknown\)\s+([\d.]+) s", text))
+        figures["above_idle_chunked_mib"].append(
+            number(r"^driver, chunked \(size unknown\).*\n\s+above idle\s+([\d.]+) MiB", text))
     return figures
 
 
@@ -729,20 +743,23 @@ def build_table(inner, printing, download, size, runs):
               seconds)
         t.add(cap, f"bare script message, the same {size} text, back to back", big, seconds)
 
-    # Download.
+    # Download: best of DOWNLOAD_RUNS, each body beside curl fetching the same one.
     cap = "200 MiB download"
     if "error" in download:
         t.note(cap, "", "not measured: " + " ".join(download["error"])[:200])
     else:
-        r = statistics.median(download["driver"]) / statistics.median(download["curl"])
-        t.add(f"{cap}, time", "program's download code", download["driver"], seconds,
-              f"{r:.2f}× curl", "≤ 1.3× curl", r <= 1.3)
-        t.add(f"{cap}, time", "curl -o (floor)", download["curl"], seconds)
-        above = statistics.median(download["above_idle_mib"])
-        t.add(f"{cap}, peak memory above idle", "program's download code", download["above_idle_mib"],
-              lambda v: f"{v:.0f} MiB", f"{above / 200:.2f}× body", "≤ ~1.1× body", above <= 1.1 * 200)
-        t.add(f"{cap}, peak memory", "curl -o (floor), whole process", download["curl_peak_mib"],
-              lambda v: f"{v:.0f} MiB")
+        for kind, suffix in (("announced", ""), ("chunked", "_chunked")):
+            label = f"{cap} ({kind}, best of {len(download['driver' + suffix])})"
+            r = min(download["driver" + suffix]) / min(download["curl" + suffix])
+            t.add(f"{label}, time", "program's download code", download["driver" + suffix], seconds,
+                  f"{r:.2f}× curl (best)", "≤ 1.2× curl", r <= 1.2)
+            t.add(f"{label}, time", "curl -o (floor)", download["curl" + suffix], seconds)
+            above = statistics.median(download["above_idle" + suffix + "_mib"])
+            t.add(f"{label}, peak memory above idle", "program's download code",
+                  download["above_idle" + suffix + "_mib"], lambda v: f"{v:.0f} MiB", f"{above / 200:.2f}× body",
+                  "≤ ~1.1× body", above <= 1.1 * 200)
+            t.add(f"{label}, peak memory", "curl -o (floor), whole process", download["curl" + suffix + "_peak_mib"],
+                  lambda v: f"{v:.0f} MiB")
     return t.render()
 
 
@@ -758,7 +775,7 @@ def main(argv):
     try:
         inner = run_inside(build, runs, work)
         printing = print_runs(build, runs)
-        download = download_runs(build, runs)
+        download = download_runs(build, DOWNLOAD_RUNS)
         size = sizes(build, work)
     finally:
         shutil.rmtree(work, ignore_errors=True)

@@ -1,7 +1,8 @@
 #!/bin/bash
 # The installer download on loopback: a 200 MiB body over HTTPS from the stand-in,
-# fetched by `curl -o` (the floor) and by the program's own download code
-# (qv-download-driver), with wall time and peak resident memory of each.
+# announced (Content-Length) and of unknown length (chunked), fetched by `curl -o` (the
+# floor) and by the program's own download code (qv-download-driver), with wall time
+# and peak resident memory of each.
 #
 #   bench/download.sh [BUILD_DIR] [RUNS]
 #
@@ -49,12 +50,15 @@ row() {
 echo "200 MiB over HTTPS on loopback, best of $runs runs"
 read -r s k < <(measure curl -sS -o "$work/curl.bin" "https://$host/corpo/$size")
 row "curl -o (floor)" "$s" "$k"
+read -r s k < <(measure curl -sS -o "$work/curl-chunked.bin" "https://$host/sem-tamanho/$size")
+row "curl -o, chunked (floor)" "$s" "$k"
 read -r s idle < <(measure "$driver" "http://$host/" x.dmg "$work/dados")
 row "driver, refused before download" "$s" "$idle"
 read -r s k < <(measure "$driver" "https://$host/corpo/$size" Instalador.dmg "$work/dados")
 row "driver, with Content-Length" "$s" "$k"
 printf '%-34s %19.1f MiB\n' "  above idle" "$(awk -v k="$k" -v i="$idle" 'BEGIN { print (k - i) / 1024 }')"
+cmp -s "$work/curl.bin" "$work/dados/atualizacoes/Instalador.dmg" || { echo "$0: the driver saved other bytes than curl" >&2; exit 1; }
 read -r s k < <(measure "$driver" "https://$host/sem-tamanho/$size" Instalador.dmg "$work/dados")
 row "driver, chunked (size unknown)" "$s" "$k"
 printf '%-34s %19.1f MiB\n' "  above idle" "$(awk -v k="$k" -v i="$idle" 'BEGIN { print (k - i) / 1024 }')"
-cmp -s "$work/curl.bin" "$work/dados/atualizacoes/Instalador.dmg" || { echo "$0: the driver saved other bytes than curl" >&2; exit 1; }
+cmp -s "$work/curl-chunked.bin" "$work/dados/atualizacoes/Instalador.dmg" || { echo "$0: the driver saved other bytes than curl (chunked)" >&2; exit 1; }

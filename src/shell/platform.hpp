@@ -35,6 +35,11 @@ std::filesystem::path downloads_folder();
 // manager can do that, otherwise by opening its folder). Returns at once.
 void reveal_file(const std::filesystem::path& file);
 
+// The desktop's proxy answers for an address, in its order ("direct://" for none),
+// as the web view takes them: the same settings, the same resolver. Blocking (a PAC
+// script may run): call it off the window's thread. The error is the system's text.
+Result<std::vector<std::string>> proxies_for(const std::string& url);
+
 // Whether the system says there is a network to reach the service through.
 bool network_available();
 

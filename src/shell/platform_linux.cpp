@@ -70,6 +70,20 @@ void reveal_file(const std::filesystem::path& file) {
         new std::string(folder));
 }
 
+Result<std::vector<std::string>> proxies_for(const std::string& url) {
+    // GLib's default resolver is the one the web view's network session asks: the
+    // environment, GNOME's settings or libproxy (a PAC file), whichever the desktop has.
+    shell::GErrorPtr error;
+    GError* raw = nullptr;
+    const shell::UnrefPtr<gchar*, g_strfreev> answers(
+        g_proxy_resolver_lookup(g_proxy_resolver_get_default(), url.c_str(), nullptr, &raw));
+    error.reset(raw);
+    if (!answers) return Error{error ? error->message : "o resolvedor de proxy falhou"};
+    std::vector<std::string> list;
+    for (gchar** at = answers.get(); *at; ++at) list.emplace_back(*at);
+    return list;
+}
+
 bool network_available() { return g_network_monitor_get_network_available(g_network_monitor_get_default()); }
 
 std::filesystem::path printer_queue_folder(const std::filesystem::path& home) {

@@ -3,12 +3,12 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 #include <string>
 
 #include "core/installer_rules.hpp"
-#include "shell/file_descriptor.hpp"
+#include "core/proxy_route.hpp"
+#include "shell/platform.hpp"
 
 namespace qv::updates {
 namespace {
@@ -25,17 +25,33 @@ struct EasyCleanup {
     void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
 };
 using Easy = std::unique_ptr<CURL, EasyCleanup>;
+struct ListCleanup {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using HeaderList = std::unique_ptr<curl_slist, ListCleanup>;
+
+// Large reads: fewer, larger writes to the file, as `curl -o` makes them.
+constexpr long read_buffer = 512 * 1024;
 
 struct Transfer {
     CURL* easy;
-    std::size_t limit;
-    BodyBuffer body;
+    BodySink& sink;
     bool body_started = false;  // a 2xx answer's headers are all in: its body follows
-    bool limit_reached = false;
-    bool out_of_memory = false;
+    bool turned_down = false;   // the sink refused that answer
+    bool enough = false;
+    bool sink_failed = false;
 };
 
 bool is_success(long status) { return status >= 200 && status < 300; }
+bool is_redirect(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+std::string header(CURL* easy, const char* name) {
+    curl_header* found = nullptr;
+    if (curl_easy_header(easy, name, 0, CURLH_HEADER, -1, &found) != CURLHE_OK || !found) return {};
+    return found->value;
+}
 
 std::size_t on_header(char* line, std::size_t size, std::size_t count, void* user) {
     auto& t = *static_cast<Transfer*>(user);
@@ -44,15 +60,19 @@ std::size_t on_header(char* line, std::size_t size, std::size_t count, void* use
     if (!blank || t.body_started) return length;
     long status = 0;
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
-    // Interim 1xx answers, redirects being followed and final answers that are refused
-    // anyway: none of their bodies is the installer.
+    // Interim 1xx answers, redirects and final answers that are refused anyway: none
+    // of their bodies is the file.
     if (!is_success(status)) return length;
     t.body_started = true;
-    // With the size announced the body is allocated once. Should that fail, growing
-    // later fails too and says so.
+    AnswerHead head{status, std::nullopt, header(t.easy, "ETag"), header(t.easy, "Last-Modified"),
+                    header(t.easy, "Content-Range")};
     curl_off_t announced = -1;
-    if (curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK && announced > 0) {
-        (void)t.body.reserve(std::min(static_cast<std::size_t>(announced), t.limit));
+    if (curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK && announced >= 0) {
+        head.length = static_cast<std::uint64_t>(announced);
+    }
+    if (!t.sink.begin(head)) {
+        t.turned_down = true;
+        return 0;  // less than offered: the library ends the transfer here
     }
     return length;
 }
@@ -61,26 +81,37 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     auto& t = *static_cast<Transfer*>(user);
     const std::size_t length = size * count;
     if (!t.body_started) return length;  // the body of an answer other than 2xx: dropped
-    const std::size_t take = std::min(length, t.limit - t.body.size());
-    if (take > t.body.capacity() - t.body.size()) {
-        // No size announced (or a wrong one): at least double, never past the limit.
-        const std::size_t wanted = std::min(t.limit, std::max(t.body.size() + take, 2 * t.body.capacity()));
-        if (!t.body.reserve(wanted)) {
-            t.out_of_memory = true;
+    switch (t.sink.take(data, length)) {
+        case BodySink::Taken::all:
+            return length;
+        case BodySink::Taken::enough:
+            t.enough = true;
             return 0;
-        }
+        case BodySink::Taken::failed:
+            t.sink_failed = true;
+            return 0;
     }
-    t.body.append(data, take);
-    if (take < length) {
-        t.limit_reached = true;
-        return 0;  // less than offered: the library ends the transfer here
-    }
-    return length;
+    return 0;
+}
+
+// What went wrong with the proxy itself, said in the user's terms; "" when it was not
+// the proxy.
+std::string proxy_failure(CURL* easy, CURLcode code, const proxy::Route& route) {
+    if (route.direct()) return {};
+    long connect_status = 0;
+    curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &connect_status);
+    if (connect_status == 407) return proxy::asks_for_login(route.name);
+    if (connect_status != 0) return {};  // it answered: the library's words say what
+    if (code == CURLE_COULDNT_RESOLVE_PROXY || code == CURLE_COULDNT_CONNECT) return proxy::not_answering(route.name);
+    curl_off_t connected = 0;
+    curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connected);
+    if (code == CURLE_OPERATION_TIMEDOUT && connected == 0) return proxy::not_answering(route.name);
+    return {};
 }
 
 }  // namespace
 
-Result<BodyBuffer> http_get(const Url& url, std::size_t limit, std::chrono::seconds max_stall, long* final_status) {
+Status http_get(const Url& url, BodySink& sink, const GetOptions& options, long* final_status) {
     if (final_status) *final_status = 0;
     if (const CURLcode setup = global_setup(); setup != CURLE_OK) {
         return Error{std::string("nao consegui baixar: ") + curl_easy_strerror(setup)};
@@ -88,46 +119,118 @@ Result<BodyBuffer> http_get(const Url& url, std::size_t limit, std::chrono::seco
     Easy easy(curl_easy_init());
     if (!easy) return Error{std::string("nao consegui baixar: ") + curl_easy_strerror(CURLE_FAILED_INIT)};
 
-    Transfer t{easy.get(), limit, {}};
+    Transfer t{easy.get(), sink};
     char description[CURL_ERROR_SIZE] = "";
-    curl_easy_setopt(easy.get(), CURLOPT_URL, url.href().c_str());
     curl_easy_setopt(easy.get(), CURLOPT_ERRORBUFFER, description);
     // An error status ends the transfer before its body is read.
     curl_easy_setopt(easy.get(), CURLOPT_FAILONERROR, 1L);
-    // Redirects as a browser follows them (a service may send the download to its file
-    // host), but never away from https.
     curl_easy_setopt(easy.get(), CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(easy.get(), CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(easy.get(), CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy.get(), CURLOPT_MAXREDIRS, installer::max_redirects);
+    // Redirects are followed here, one address at a time, so that each one takes its
+    // own route through the desktop's proxy settings.
+    curl_easy_setopt(easy.get(), CURLOPT_FOLLOWLOCATION, 0L);
+    // The proxy's own answer to CONNECT is no answer of the server's.
+    curl_easy_setopt(easy.get(), CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    // Whatever the environment names for libcurl by itself: the desktop's resolver
+    // decides every route, as it does the web view's.
+    curl_easy_setopt(easy.get(), CURLOPT_NOPROXY, "");
     // No phase waits forever: connecting and the handshake have the same time as a
     // transfer that has stopped moving (less than a byte a second for that long).
-    const long stall_seconds = static_cast<long>(max_stall.count());
+    const long stall_seconds = static_cast<long>(options.max_stall.count());
     curl_easy_setopt(easy.get(), CURLOPT_CONNECTTIMEOUT, stall_seconds);
     curl_easy_setopt(easy.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(easy.get(), CURLOPT_LOW_SPEED_TIME, stall_seconds);
+    curl_easy_setopt(easy.get(), CURLOPT_BUFFERSIZE, read_buffer);
     curl_easy_setopt(easy.get(), CURLOPT_HEADERFUNCTION, on_header);
     curl_easy_setopt(easy.get(), CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &t);
+    HeaderList headers;
+    std::string range;
+    if (options.from) {
+        range = std::to_string(*options.from) + "-";
+        curl_easy_setopt(easy.get(), CURLOPT_RANGE, range.c_str());
+        if (!options.if_range.empty()) {
+            headers.reset(curl_slist_append(nullptr, ("If-Range: " + options.if_range).c_str()));
+            curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, headers.get());
+        }
+    }
 
-    const CURLcode code = curl_easy_perform(easy.get());
-    if (final_status) curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, final_status);
-    const std::string why = description[0] ? description : curl_easy_strerror(code);
-    if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && t.limit_reached)) {
-        // The library lets some error statuses through (around authentication), and a
-        // redirect it cannot follow (no Location) ends the transfer as if it were final.
+    Url current = url;
+    for (long hops = 0;; ++hops) {
+        auto answers = platform::proxies_for(current.href());
+        if (!answers) return Error{"nao consegui baixar: " + answers.error()};
+        const auto route = proxy::first_usable(answers.value());
+        if (!route) return Error{"nao consegui baixar: nenhum proxy utilizavel para " + current.hostname()};
+        curl_easy_setopt(easy.get(), CURLOPT_URL, current.href().c_str());
+        curl_easy_setopt(easy.get(), CURLOPT_PROXY, route->curl_proxy.c_str());
+        description[0] = '\0';
+
+        const CURLcode code = curl_easy_perform(easy.get());
         long status = 0;
         curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
-        if (status >= 400)
+        if (final_status) *final_status = status;
+        if (t.sink_failed || t.turned_down) return Error{sink.failure()};
+        const std::string why = description[0] ? description : curl_easy_strerror(code);
+        if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && t.enough)) {
+            if (const std::string proxy_why = proxy_failure(easy.get(), code, *route); !proxy_why.empty()) {
+                return Error{"nao consegui baixar: " + proxy_why};
+            }
+            if (t.body_started && code != CURLE_HTTP_RETURNED_ERROR) return Error{"falhou no meio do download: " + why};
+            return Error{"nao consegui baixar: " + why};
+        }
+        if (is_success(status)) return ok_status();
+        // The library lets some error statuses through (around authentication).
+        if (status >= 400) {
             return Error{"nao consegui baixar: The requested URL returned error: " + std::to_string(status)};
-        if (!is_success(status))
+        }
+        char* location = nullptr;
+        curl_easy_getinfo(easy.get(), CURLINFO_REDIRECT_URL, &location);
+        // A redirect without an address ends the transfer as if it were final.
+        if (!is_redirect(status) || !location) {
             return Error{"nao consegui baixar: resposta final com status " + std::to_string(status)};
-        return std::move(t.body);
+        }
+        if (hops == installer::max_redirects) {
+            return Error{"nao consegui baixar: Maximum (" + std::to_string(installer::max_redirects) +
+                         ") redirects followed"};
+        }
+        auto next = Url::parse(location, &current);
+        if (!next) return Error{"nao consegui baixar: redirecionamento para um endereco invalido"};
+        // Never away from https, as before the first hop.
+        if (next->scheme() != "https") {
+            return Error{"nao consegui baixar: redirecionamento recusado (" + std::string(next->scheme()) +
+                         ", so https)"};
+        }
+        current = std::move(*next);
     }
-    if (t.out_of_memory) return Error{"falhou no meio do download: " + shell::os_error_text(ENOMEM)};
-    if (t.body_started && code != CURLE_HTTP_RETURNED_ERROR) return Error{"falhou no meio do download: " + why};
-    return Error{"nao consegui baixar: " + why};
+}
+
+namespace {
+
+class TextSink final : public BodySink {
+public:
+    explicit TextSink(std::size_t limit) : limit_(limit) {}
+    bool begin(const AnswerHead&) override { return true; }
+    Taken take(const char* data, std::size_t size) override {
+        const std::size_t room = limit_ - text_.size();
+        text_.append(data, std::min(size, room));
+        return size < room ? Taken::all : Taken::enough;
+    }
+    [[nodiscard]] std::string failure() const override { return {}; }
+    std::string text_;
+
+private:
+    std::size_t limit_;
+};
+
+}  // namespace
+
+Result<std::string> http_get_text(const Url& url, std::size_t limit, std::chrono::seconds max_stall,
+                                  long* final_status) {
+    TextSink sink(limit);
+    GetOptions options;
+    options.max_stall = max_stall;
+    if (auto got = http_get(url, sink, options, final_status); !got) return Error{got.error()};
+    return std::move(sink.text_);
 }
 
 }  // namespace qv::updates

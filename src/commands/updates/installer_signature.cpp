@@ -1,7 +1,10 @@
 #include "commands/updates/installer_signature.hpp"
 
 #include <sodium.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -19,22 +22,46 @@ bool verifies(const std::array<std::uint8_t, 64>& signature, const unsigned char
     return crypto_sign_verify_detached(signature.data(), message, size, key.key.data()) == 0;
 }
 
+bool hash_of(int file, std::uint64_t size, std::array<unsigned char, crypto_generichash_BYTES_MAX>& hash) {
+    crypto_generichash_state state;
+    if (crypto_generichash_init(&state, nullptr, 0, hash.size()) != 0) return false;
+    std::vector<unsigned char> block(1 << 20);
+    for (std::uint64_t at = 0; at < size;) {
+        const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), size - at));
+        const ssize_t n = ::pread(file, block.data(), wanted, static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        crypto_generichash_update(&state, block.data(), static_cast<std::size_t>(n));
+        at += static_cast<std::uint64_t>(n);
+    }
+    return crypto_generichash_final(&state, hash.data(), hash.size()) == 0;
+}
+
+// The older form signs the whole file itself: it is mapped, not copied.
+bool verifies_whole(const minisign::Signature& signature, int file, std::uint64_t size,
+                    const minisign::PublicKey& key) {
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file, 0);
+    if (mapped == MAP_FAILED) return false;
+    const bool good = verifies(signature.signature, static_cast<const unsigned char*>(mapped), size, key);
+    ::munmap(mapped, size);
+    return good;
+}
+
 }  // namespace
 
-Status check_signature(const minisign::PublicKey& key, std::string_view signature_file, const BodyBuffer& installer) {
-    if (!library_ready()) return Error{invalid_signature};
+Status check_signature(const minisign::PublicKey& key, std::string_view signature_file, int installer,
+                       std::uint64_t size) {
+    if (!library_ready() || size == 0) return Error{invalid_signature};
     const std::optional<minisign::Signature> signature = minisign::read_signature(signature_file);
     // A signature by another key is no signature of this release.
     if (!signature || signature->key_id != key.key_id) return Error{invalid_signature};
 
-    const auto* bytes = reinterpret_cast<const unsigned char*>(installer.data());
     if (signature->prehashed) {
         std::array<unsigned char, crypto_generichash_BYTES_MAX> hash{};
         static_assert(crypto_generichash_BYTES_MAX == 64, "the signed hash is BLAKE2b-512");
-        if (crypto_generichash(hash.data(), hash.size(), bytes, installer.size(), nullptr, 0) != 0)
-            return Error{invalid_signature};
+        if (!hash_of(installer, size, hash)) return Error{invalid_signature};
         if (!verifies(signature->signature, hash.data(), hash.size(), key)) return Error{invalid_signature};
-    } else if (!verifies(signature->signature, bytes, installer.size(), key)) {
+    } else if (!verifies_whole(*signature, installer, size, key)) {
         return Error{invalid_signature};
     }
     // The trusted comment is signed together with the signature it follows.

@@ -30,9 +30,11 @@ struct DownloadJob {
 Result<DownloadJob> prepare_download(const std::string& url, const std::string& name,
                                      const Result<std::filesystem::path>& data_dir, std::string_view public_key);
 
-// Cleans the folder, fetches, checks the size and, with a key, the signature fetched
-// from beside the installer; then writes the file. Nothing is written when any of it
-// fails. Blocking.
+// Cleans the folder, fetches into a hidden partial file (continuing one that an
+// earlier, cut-off fetch of the same address left), checks the size and, with a key,
+// the signature fetched from beside the installer; only then does the file take its
+// name. A fetch cut off midway keeps its bytes for the next one; nothing else failing
+// leaves a file behind. Blocking.
 Result<std::string> run_download(const DownloadJob& job);
 
 }  // namespace qv::updates

@@ -12,7 +12,8 @@ namespace qv::updates {
 Result<std::filesystem::path> updates_folder(const Result<std::filesystem::path>& data_dir);
 
 // Deletes every regular file in the folder (a link counts by its target; the link
-// itself goes). Sub-folders stay; whatever cannot be read or deleted is passed over.
-void clean_updates_folder(const std::filesystem::path& folder);
+// itself goes), but for a partial download and its record when `keep_partial`.
+// Sub-folders stay; whatever cannot be read or deleted is passed over.
+void clean_updates_folder(const std::filesystem::path& folder, bool keep_partial = false);
 
 }  // namespace qv::updates
