@@ -263,22 +263,6 @@ class StandInTest(unittest.TestCase):
                                 ("http", names.LOJA, "GET", "/app/administrador/x", "", "teste/2")])
 
 
-def through_proxy(proxy, target, headers=None):
-    """A CONNECT for `target` sent to `proxy`; returns (status, headers, socket)."""
-    raw = socket.create_connection(("127.0.0.1", proxy.port), timeout=30)
-    lines = [f"CONNECT {target} HTTP/1.1", f"Host: {target}", *(f"{k}: {v}" for k, v in (headers or {}).items())]
-    raw.sendall(("\r\n".join(lines) + "\r\n\r\n").encode())
-    head = b""
-    while b"\r\n\r\n" not in head:
-        chunk = raw.recv(1)
-        if not chunk:
-            break
-        head += chunk
-    status_line, *header_lines = head.decode().strip().split("\r\n")
-    answer = dict(line.split(": ", 1) for line in header_lines)
-    return int(status_line.split()[1]), answer, raw
-
-
 class ClosedRouteTest(unittest.TestCase):
     def test_the_hosts_file_is_changed_in_place_and_comes_back_as_it_was(self):
         hosts = Path(os.environ["QV_NS_DIR"]) / "hosts"
@@ -313,6 +297,22 @@ class ProxyTest(unittest.TestCase):
         nowhere = service_nowhere()
         nowhere.__enter__()
         self.addCleanup(nowhere.__exit__, None, None, None)
+
+    def through_proxy(self, target, headers=None):
+        """A CONNECT for `target` sent to the proxy; returns (status, headers, socket)."""
+        raw = socket.create_connection(("127.0.0.1", self.proxy.port), timeout=30)
+        self.addCleanup(raw.close)
+        lines = [f"CONNECT {target} HTTP/1.1", f"Host: {target}", *(f"{k}: {v}" for k, v in (headers or {}).items())]
+        raw.sendall(("\r\n".join(lines) + "\r\n\r\n").encode())
+        head = b""
+        while b"\r\n\r\n" not in head:
+            chunk = raw.recv(1)
+            if not chunk:
+                break
+            head += chunk
+        status_line, *header_lines = head.decode().strip().split("\r\n")
+        answer = dict(line.split(": ", 1) for line in header_lines)
+        return int(status_line.split()[1]), answer, raw
 
     def fetch_through(self, path, host=names.SERVICE):
         """GET https://host/path through the proxy; the response's status and body."""
@@ -360,26 +360,21 @@ class ProxyTest(unittest.TestCase):
         ]
         for target, expected in cases:
             with self.subTest(target):
-                status, _, raw = through_proxy(self.proxy, target)
-                raw.close()
-                self.assertEqual(status, expected)
+                self.assertEqual(self.through_proxy(target)[0], expected)
 
     def test_a_login_is_asked_of_new_requests_only(self):
-        status, _, tunnel = through_proxy(self.proxy, f"{names.SERVICE}:443")
+        status, _, tunnel = self.through_proxy(f"{names.SERVICE}:443")
         self.assertEqual(status, 200)
         established = self.tls.wrap_socket(tunnel, server_hostname=names.SERVICE)
         self.addCleanup(established.close)
 
         self.proxy.require_login = True
-        status, answer, raw = through_proxy(self.proxy, f"{names.SERVICE}:443")
-        raw.close()
+        status, answer, _ = self.through_proxy(f"{names.SERVICE}:443")
         self.assertEqual((status, answer.get("Proxy-Authenticate")), (407, 'Basic realm="Proxy da empresa"'))
         login = {"Proxy-Authorization": "Basic Y2xpZW50ZTpzZWdyZWRv"}  # cliente:segredo
         wrong = {"Proxy-Authorization": "Basic Y2xpZW50ZTp4"}  # cliente:x
-        self.assertEqual(through_proxy(self.proxy, f"{names.SERVICE}:443", wrong)[0], 407)
-        status, _, raw = through_proxy(self.proxy, f"{names.SERVICE}:443", login)
-        raw.close()
-        self.assertEqual(status, 200)
+        self.assertEqual(self.through_proxy(f"{names.SERVICE}:443", wrong)[0], 407)
+        self.assertEqual(self.through_proxy(f"{names.SERVICE}:443", login)[0], 200)
         plain = http.client.HTTPConnection("127.0.0.1", self.proxy.port, timeout=30)
         self.addCleanup(plain.close)
         plain.request("GET", f"http://{names.SERVICE}/baixar/x.dmg")
@@ -396,12 +391,31 @@ class ProxyTest(unittest.TestCase):
         cases = [(f"{names.WWW}:443", {}, 407), (f"{names.WWW}:443", login, 200), (f"{names.SERVICE}:443", {}, 200)]
         for target, headers, expected in cases:
             with self.subTest(target=target, headers=headers):
-                status, _, raw = through_proxy(self.proxy, target, headers)
-                raw.close()
-                self.assertEqual(status, expected)
+                self.assertEqual(self.through_proxy(target, headers)[0], expected)
+
+    def test_socks_5_on_the_same_port_reaches_the_same_targets(self):
+        def socks(request):
+            raw = socket.create_connection(("127.0.0.1", self.proxy.port), timeout=30)
+            self.addCleanup(raw.close)
+            raw.sendall(b"\x05\x01\x00")
+            self.assertEqual(raw.recv(2), b"\x05\x00")
+            raw.sendall(b"\x05\x01\x00" + request)
+            return raw.recv(10)[1], raw
+
+        by_name = bytes([3, len(names.SERVICE)]) + names.SERVICE.encode() + (443).to_bytes(2, "big")
+        code, raw = socks(by_name)
+        self.assertEqual(code, 0)
+        with self.tls.wrap_socket(raw, server_hostname=names.SERVICE) as tunnel:
+            tunnel.sendall(f"GET /baixar/x.dmg HTTP/1.1\r\nHost: {names.SERVICE}\r\n\r\n".encode())
+            self.assertTrue(tunnel.recv(64).startswith(b"HTTP/1.1 200"))
+        elsewhere = bytes([3, 11]) + b"example.org" + (443).to_bytes(2, "big")
+        self.assertEqual(socks(elsewhere)[0], 5)
+        self.assertEqual(socks(bytes([1, 127, 0, 0, 1]) + (443).to_bytes(2, "big"))[0], 0)
+        self.assertEqual(self.proxy.connects(), [f"{names.SERVICE}:443", "example.org:443", "127.0.0.1:443"])
+        self.assertEqual([r.status for r in self.proxy.requests()], [200, 502, 200])
 
     def test_a_stopped_proxy_refuses_and_drops_its_tunnels_then_comes_back(self):
-        status, _, tunnel = through_proxy(self.proxy, f"{names.SERVICE}:443")
+        status, _, tunnel = self.through_proxy(f"{names.SERVICE}:443")
         self.assertEqual(status, 200)
         port = self.proxy.port
         self.proxy.stop()

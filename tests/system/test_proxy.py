@@ -1,6 +1,7 @@
 """The program behind a proxy. The panel (the engine) and the installer download
 (baixar_atualizacao) both take the route GLib's proxy resolver gives for the address,
-wherever the user set it: in the environment, in the desktop's settings, in a PAC file.
+wherever the user set it: in the environment, in the desktop's settings (an HTTP or a
+SOCKS proxy), in a PAC file.
 A proxy that fails is named in the answer to the page.
 
 The direct route to the service is closed in every case here (its names lead where
@@ -42,6 +43,12 @@ def from_desktop_over_environment(h, proxy, stack):
     dead = f"http://127.0.0.1:{free_port()}"
     h.env.update({variable: dead for variable in PROXY_VARIABLES})
     h.desktop_proxy("manual", https=proxy.address)
+    return proxy
+
+
+def from_desktop_socks(h, proxy, stack):
+    # GLib answers socks5://, socks4a:// and socks4:// for it, in that order.
+    h.desktop_proxy("manual", socks=proxy.address)
     return proxy
 
 
@@ -87,7 +94,7 @@ class ProxyTest(unittest.TestCase):
             self.assertEqual(h.quit(), 0)
 
     def test_each_place_a_proxy_is_set_carries_the_panel_and_the_installer(self):
-        for configure in (from_environment, from_desktop_over_environment, from_pac_file):
+        for configure in (from_environment, from_desktop_over_environment, from_desktop_socks, from_pac_file):
             with self.subTest(configure.__name__), self.session(configure) as (h, proxy):
                 before = len(proxy.requests())
                 saved = Path(h.run_js(download(names.SERVICE), timeout=90))
@@ -96,8 +103,9 @@ class ProxyTest(unittest.TestCase):
                     self.assertEqual(hashlib.file_digest(file, "sha256").hexdigest(), installer_digest(SIZE))
                 self.assertEqual(h.wait_opened(1), [[str(saved)]])
                 # A tunnel of its own to the service brought the installer.
+                method = "SOCKS5" if configure is from_desktop_socks else "CONNECT"
                 carried = [r for r in proxy.requests()[before:]
-                           if (r.method, r.target, r.status) == ("CONNECT", PANEL_TUNNEL, 200) and r.down >= SIZE]
+                           if (r.method, r.target, r.status) == (method, PANEL_TUNNEL, 200) and r.down >= SIZE]
                 self.assertEqual(len(carried), 1, proxy.requests()[before:])
                 self.assertEqual(len(h.service.requests(path=INSTALLER)), 1)
                 if configure is from_pac_file:
@@ -122,11 +130,11 @@ class ProxyTest(unittest.TestCase):
                 self.assertEqual(h.service.requests(path=INSTALLER), [])
                 self.assertEqual(updates_files(h), [])
                 self.assertEqual(h.opened(), [])
-                asked = [(r.target, r.status, any(k.lower() == "proxy-authorization" for k in r.headers))
-                         for r in proxy.requests()[before:]]
                 # Refused without a login of the program's own making (nothing at all
-                # reaches a proxy that is down).
-                self.assertEqual(set(asked), {(installer_tunnel, 407, False)} if proxy.require_login else set())
+                # reaches a proxy that is down). The panel's own tunnels may be there too.
+                asked = {(r.status, any(k.lower() == "proxy-authorization" for k in r.headers))
+                         for r in proxy.requests()[before:] if r.target == installer_tunnel}
+                self.assertEqual(asked, {(407, False)} if proxy.require_login else set())
 
 
 if __name__ == "__main__":

@@ -13,8 +13,9 @@ put one between the program and the service.
         pac({"quorvane.com.br": proxy, "www.quorvane.com.br": other})   # one per host
         proxy.stop(); proxy.start()          # down (the port refuses) and up again, same port
 
-It tunnels CONNECT host:port and forwards plain requests in absolute form (GET
-http://host/path). It reaches every test host name (qvharness.names) on 127.0.0.1 at
+It tunnels CONNECT host:port, forwards plain requests in absolute form (GET
+http://host/path), and on the same port speaks SOCKS 5 (no login; a CONNECT by name or
+address, recorded with the method "SOCKS5"). It reaches every test host name (qvharness.names) on 127.0.0.1 at
 the port asked, by its own mapping rather than the namespace's hosts file, so it still
 reaches the stand-in once the direct route is closed (Harness.point_service_nowhere).
 Any other target is refused with 502 and never connected to: loopback addresses and
@@ -176,8 +177,8 @@ class Proxy:
             return [ProxyRequest(*record[:4], record[4][0]) for record in self._requests]
 
     def connects(self):
-        """The target of every CONNECT asked, answered or refused, in order."""
-        return [r.target for r in self.requests() if r.method == "CONNECT"]
+        """The target of every CONNECT asked (over HTTP or SOCKS), answered or refused, in order."""
+        return [r.target for r in self.requests() if r.method in ("CONNECT", "SOCKS5")]
 
     # ---- serving ----------------------------------------------------------------------
 
@@ -205,6 +206,9 @@ class Proxy:
         try:
             connection.settimeout(HEAD_TIMEOUT)
             try:
+                if connection.recv(1, socket.MSG_PEEK) == b"\x05":
+                    upstream = self._serve_socks(connection)
+                    return
                 head, rest = _read_head(connection)
             except (OSError, ValueError):
                 return
@@ -263,21 +267,66 @@ class Proxy:
             asks = method == "CONNECT" and target in asks
         if asks and not self._logged_in(headers):
             return 407, None
+        upstream = self._connect(host, port)
+        return (200, upstream) if upstream else (502, None)
+
+    def _connect(self, host, port):
+        """A connection to the target, or None: not on loopback, or nothing there."""
         address = _loopback_target(host)
         if address is None:
-            return 502, None
+            return None
         try:
             upstream = socket.create_connection((address, port), timeout=10)
         except OSError:
-            return 502, None
+            return None
         upstream.settimeout(None)
         with self._lock:
             self._sockets.add(upstream)
             stopped = self._listener is None
         if stopped:  # stop() has already closed what it knew of
             self._forget(upstream)
-            return 502, None
-        return 200, upstream
+            return None
+        return upstream
+
+    def _serve_socks(self, connection):
+        """SOCKS 5 (RFC 1928) without a login: CONNECT only. Returns the upstream socket."""
+        def exactly(n):
+            data = b""
+            while len(data) < n:
+                chunk = connection.recv(n - len(data))
+                if not chunk:
+                    raise ConnectionError("closed in the SOCKS greeting")
+                data += chunk
+            return data
+
+        _, count = exactly(2)
+        if 0 not in exactly(count):
+            connection.sendall(b"\x05\xff")  # no method both sides accept
+            return None
+        connection.sendall(b"\x05\x00")
+        _, command, _, kind = exactly(4)
+        if kind == 1:
+            host = socket.inet_ntop(socket.AF_INET, exactly(4))
+        elif kind == 3:
+            host = exactly(exactly(1)[0]).decode("idna")
+        elif kind == 4:
+            host = socket.inet_ntop(socket.AF_INET6, exactly(16))
+        else:
+            raise ValueError("SOCKS address type")
+        port = int.from_bytes(exactly(2), "big")
+        target = f"[{host}]:{port}" if ":" in host else f"{host}:{port}"
+        upstream = self._connect(host, port) if command == 1 else None
+        # Reply codes: 0 granted, 5 refused, 7 command not supported.
+        status = 200 if upstream else 502
+        down = [0]
+        with self._lock:
+            self._requests.append(("SOCKS5", target, status, {}, down))
+        code = 0 if upstream else (5 if command == 1 else 7)
+        connection.sendall(bytes([5, code, 0, 1, 0, 0, 0, 0, 0, 0]))
+        if upstream:
+            connection.settimeout(None)
+            self._relay(connection, upstream, down)
+        return upstream
 
     def _logged_in(self, headers):
         given = next((v for k, v in headers.items() if k.lower() == "proxy-authorization"), "")
