@@ -1,6 +1,8 @@
-"""The page-level harness itself: the stand-in serves what tests ask for, the real
-program loaded from it identifies itself and keeps foreign hosts out of its window,
-and a session leaves nothing behind, so that sessions can follow one another.
+"""The page-level harness itself: the stand-in serves what tests ask for, the proxy
+reaches it (and nothing off loopback) once the direct route is closed, the desktop's
+proxy settings are written where GLib reads them, the real program loaded from the
+stand-in identifies itself and keeps foreign hosts out of its window, and a session
+leaves nothing behind, so that sessions can follow one another.
 
 Runs inside tests/harness/in-namespace (as CTest does).
 """
@@ -275,6 +277,30 @@ class ClosedRouteTest(unittest.TestCase):
             self.assertEqual(socket.gethostbyname("localhost"), "127.0.0.1")
         self.assertEqual(Path("/etc/hosts").read_text(), before)
         self.assertEqual(socket.gethostbyname(names.SERVICE), "127.0.0.1")
+
+
+class DesktopProxyTest(unittest.TestCase):
+    def test_the_settings_written_are_what_gsettings_reads_for_the_program(self):
+        with Harness() as h:
+            h.desktop_proxy("manual", https="127.0.0.1:3128", socks="127.0.0.1:1080",
+                            ignore_hosts=["localhost", "it's.example"])
+
+            def read(schema, key):
+                done = subprocess.run(["gsettings", "get", schema, key], env=h.env, capture_output=True,
+                                      text=True, timeout=30, check=True)
+                return done.stdout.strip()
+
+            cases = [
+                ("org.gnome.system.proxy", "mode", "'manual'"),
+                ("org.gnome.system.proxy", "ignore-hosts", """['localhost', "it's.example"]"""),
+                ("org.gnome.system.proxy.https", "host", "'127.0.0.1'"),
+                ("org.gnome.system.proxy.https", "port", "3128"),
+                ("org.gnome.system.proxy.socks", "port", "1080"),
+                ("org.gnome.system.proxy.http", "host", "''"),
+            ]
+            for schema, key, expected in cases:
+                with self.subTest(schema=schema, key=key):
+                    self.assertEqual(read(schema, key), expected)
 
 
 class ProxyTest(unittest.TestCase):
