@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,19 @@ TEST_F(Download, SendsNeitherUserAgentNorAppToken) {
                    [](unsigned char c) { return std::toupper(c); });
     const auto saved = download("HTTPS://" + upper_host + "/sem-agente/100000", "Instalador.dmg");
     ASSERT_TRUE(saved) << saved.error();
+}
+
+TEST_F(Download, TwoAtOnceEachSaveTheWholeFile) {
+    // Both fetch into the same partial file's place: one waits for the other.
+    const std::string url = "https://" + host + "/corpo/3000000";
+    auto first = std::async(std::launch::async, [&] { return download(url, "Instalador.dmg"); });
+    auto second = std::async(std::launch::async, [&] { return download(url, "Instalador.dmg"); });
+    const auto a = first.get();
+    const auto b = second.get();
+    ASSERT_TRUE(a) << a.error();
+    ASSERT_TRUE(b) << b.error();
+    EXPECT_TRUE(holds_served_bytes(folder_ / "Instalador.dmg", 3'000'000));
+    EXPECT_EQ(listing(folder_), (std::vector<std::string>{"Instalador.dmg", "sub/"}));
 }
 
 TEST_F(Download, RefusesAShortBodyAndWritesNothing) {

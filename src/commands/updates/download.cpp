@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -93,6 +94,12 @@ Result<DownloadJob> prepare_download(const std::string& url, const std::string& 
 }
 
 Result<std::string> run_download(const DownloadJob& job) {
+    // One fetch at a time in the folder: two at once would write the same partial file.
+    // The lock is on the folder itself, which no cleaning removes; it goes with the
+    // descriptor, whatever way this ends.
+    shell::Fd folder_lock(::open(job.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    while (folder_lock && ::flock(folder_lock.get(), LOCK_EX) != 0 && errno == EINTR) {
+    }
     auto partial = find_partial(job.folder, job.url.href(), fs::file_time_type::clock::now());
     // Old installers go first, even when this download then fails; only the bytes of an
     // earlier, cut-off fetch of this same address stay, to be continued.
