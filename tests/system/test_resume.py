@@ -8,7 +8,7 @@ and handed to the system's opener. Runs inside tests/harness/in-namespace.
 import hashlib
 import unittest
 
-from qvharness import Harness, PageError, installer_digest, names
+from qvharness import Harness, PageError, installer_digest, names, wait_for
 
 SIZE = 3_000_000  # about 3 MiB, cut a third of the way: neither end is a chunk's edge
 CUT = SIZE // 3
@@ -87,6 +87,37 @@ class ResumeTest(unittest.TestCase):
                         # Started over: the whole file in one answer, nothing added to
                         # the bytes kept.
                         self.assertEqual(served[-1], (200, 0, size))
+            self.assertEqual(h.quit(), 0)
+
+
+    def test_a_download_the_program_did_not_live_to_finish_goes_on_at_the_next_start(self):
+        path, name = "/baixar/interrompido.dmg", "interrompido.dmg"
+        with Harness() as h:
+            h.start_program()
+            h.wait_report("carregou", timeout=90)
+            # Slow enough to be caught midway: 64 KiB every 50 ms.
+            h.service.set_download(path, SIZE, etag='"v1"', chunk_delay=0.05)
+            h.run_js(download(path, name).replace("return await", "") + "; return true")
+            data = h.home / ".local/share"
+            wait_for(lambda: any(p.stat().st_size >= 5 * 65536 for p in data.glob("*/atualizacoes/.instalador-parcial")),
+                     "the first bytes on disk")
+            partial = self.updates_folder(h) / ".instalador-parcial"
+            h.program.kill()
+            h.program.wait()
+            kept = partial.stat().st_size
+            self.assertLess(kept, SIZE)
+
+            h.service.set_download(path, SIZE, etag='"v1"')
+            h.start_program()
+            h.wait_report("carregou", timeout=90)
+            saved = h.run_js(download(path, name), timeout=90)
+            with open(saved, "rb") as file:
+                self.assertEqual(hashlib.file_digest(file, "sha256").hexdigest(), installer_digest(SIZE))
+            last = {k.lower(): v for k, v in h.service.requests(path=path)[-1].headers.items()}
+            self.assertEqual((last.get("range"), last.get("if-range")), (f"bytes={kept}-", '"v1"'))
+            self.assertEqual(h.service.served(path)[-1].sent, SIZE - kept)
+            # Only the finished file was ever handed to the system.
+            self.assertEqual(h.wait_opened(1), [[saved]])
             self.assertEqual(h.quit(), 0)
 
 
