@@ -94,13 +94,17 @@ std::string shorten_home(std::string_view text, std::string_view home) {
         if (continues_name(text[end])) return false;
         return !(text[end] == '.' && end + 1 < text.size() && continues_name(text[end + 1]));
     };
+    // And begins there: "/srv/home/ana" is another folder, and in "/home/ana/home/ana"
+    // only the first is the home.
+    auto begins_there = [&](std::size_t at) { return at == 0 || !continues_name(text[at - 1]); };
     std::string out;
     std::size_t done = 0;
     for (;;) {
         std::size_t best = std::string_view::npos, length = 0;
         for (std::string_view form : forms) {
             auto at = text.find(form, done);
-            while (at != std::string_view::npos && !ends_there(at + form.size())) at = text.find(form, at + 1);
+            while (at != std::string_view::npos && !(begins_there(at) && ends_there(at + form.size())))
+                at = text.find(form, at + 1);
             if (at < best) best = at, length = form.size();
         }
         if (best == std::string_view::npos) break;

@@ -25,7 +25,7 @@ inline constexpr std::string_view hidden_mark = "[oculto]";
 
 // The text (any bytes; it comes back valid UTF-8) with, in this order:
 // - every value of `hidden` and the app token replaced (overlapping values are hidden
-//   as one, so that no part of either shows);
+//   as one, so that nothing of either shows);
 // - the home folder as a path prefix, also in the percent-encoded form a file: address
 //   gives it, replaced by "~" ("/home/ana/x" → "~/x"; "/home/ana2" stays);
 // - in every "scheme://" address, the user and password dropped and a query or fragment

@@ -23,7 +23,7 @@ TEST(NetworkWords, EachStepAsTheUserReadsIt) {
     const struct Case {
         NetworkStep step;
         const char* line;
-        const char* advice;  // a part of it
+        const char* advice;  // a piece of it
     } cases[] = {
         {step(Step::route, Failure::none, "", 2), "Rede · rota até quorvane.com.br: ok — direta · 2 ms", ""},
         {step(Step::route, Failure::none, proxy, 3),

@@ -24,6 +24,8 @@ TEST(Redact, EachKindOfSecretIsHidden) {
         {"another user's folder", "/home/ana2/x e /home/ana-velha/y", "/home/ana2/x e /home/ana-velha/y"},
         {"a sibling with an extension", "/home/ana.bak/x", "/home/ana.bak/x"},
         {"home twice", "/home/ana/a:/home/ana/b", "~/a:~/b"},
+        {"a home-like folder elsewhere", "/srv/home/ana/x", "/srv/home/ana/x"},
+        {"home inside the home", "/home/ana/home/ana", "~/home/ana"},
         {"home inside a file address", "file:///home/ana/Downloads/a.txt", "file://~/Downloads/a.txt"},
         // The token, wherever it stands.
         {"token", "agente QVADM-2f8c71d9 versão", "agente QVADM\u2026 versão"},
@@ -69,7 +71,7 @@ TEST(Redact, EachKindOfSecretIsHidden) {
         // Untouched.
         {"accents and symbols", "Impressão não começou — ação ✓ 日本 · 3 €",
          "Impressão não começou — ação ✓ 日本 · 3 €"},
-        {"the token's visible part alone", "QVADM- e 2f8c71d9", "QVADM- e 2f8c71d9"},
+        {"the token's visible start alone", "QVADM- e 2f8c71d9", "QVADM- e 2f8c71d9"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -83,7 +85,7 @@ TEST(Redact, OverlappingSecretsShowNothingOfEither) {
         {"abcdefghi", "[oculto]"},
         {"-abcdefghi-abcdef-", "-[oculto]-[oculto]-"},
         {"s3ss40-abc s3ss40", "[oculto] [oculto]"},
-        // Part of the token hidden as a value: the token's hidden part must not show.
+        // The token's tail hidden as a value: nothing of the token may show.
         {"QVADM-2f8c71d9xyz", "[oculto]"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(redact(text, secrets), expected) << text;
