@@ -38,6 +38,7 @@ public:
     Component* component(const std::string& name) override;
     Status claim_single_instance() override;
     void on_second_start(SecondStartHandler handler) override { second_start_.push_back(std::move(handler)); }
+    void record_event(std::string_view, std::string_view) override {}
 
     // WindowHost
     GApplication* gapp() const override { return gapp_.get(); }

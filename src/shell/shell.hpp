@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -164,6 +165,9 @@ public:
     virtual Status claim_single_instance() = 0;
     // Later starts of the program reach the running instance's handlers, in the order added.
     virtual void on_second_start(SecondStartHandler handler) = 0;
+    // One event for the program's own log (its kind, one word, and what happened), for
+    // the person who helps when something fails. Returns at once, from any thread.
+    virtual void record_event(std::string_view kind, std::string_view text) = 0;
 };
 
 // The order of registration is the order of start.
