@@ -125,6 +125,9 @@ void WebWindow::on_web_process_terminated(WebKitWebProcessTerminationReason reas
     if (again) {
         show_failure(load_failure::Reason::page_crashed, wanted_address());
     } else {
+        // The engine loads the page again in a new process as a load of its own, not as
+        // a reload from the history: it is the program's.
+        sources_.program_loads(committed_uri_);
         reload(false);
     }
 }
