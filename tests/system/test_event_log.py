@@ -178,11 +178,19 @@ class SessionLogTest(unittest.TestCase):
         self.assertEqual(mode(state_folder(h) / "registro.log"), 0o600)
 
 
-class KilledProgramTest(unittest.TestCase):
-    def test_an_event_just_recorded_is_in_the_log_after_sigkill(self):
+class KilledProcessesTest(unittest.TestCase):
+    def test_a_dead_page_process_is_logged_and_a_killed_program_keeps_its_last_line(self):
         with Harness() as h:
             h.start_program()
             h.wait_report("carregou")
+            # The page's process dies: the page is loaded again, and the log says why.
+            pids = wait_for(h.web_processes, "a page process")
+            for pid in pids:
+                os.kill(pid, signal.SIGKILL)
+            h.wait_report("carregou", href=PANEL, timeout=60)
+            wait_event(h, "processo", re.escape("o processo da página parou (falha); recarregando"))
+
+            # The program itself is killed right after an event.
             self.assertEqual(invoke(h, "versao_do_app", {}), VERSION)
             os.kill(h.program.pid, signal.SIGKILL)
             self.assertEqual(h.wait_exit(), -signal.SIGKILL)
