@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
+#include <utility>
 
 #include "config/build_config.hpp"
 #include "core/event_log.hpp"

@@ -126,9 +126,9 @@ class SessionLogTest(unittest.TestCase):
         # A file the panel hands over, and an installer the service does not have.
         h.run_js("location.href = '/exportar'")
         h.wait_downloads(["relatorio.csv"])
+        installer = f"https://{names.SERVICE}/baixar/nao-ha.deb?c={canaries['installer']}&token={TOKEN}"
         with self.assertRaises(PageError):
-            invoke(h, "baixar_atualizacao", {"url": f"https://{names.SERVICE}/baixar/nao-ha.deb?c={canaries['installer']}"
-                                                    f"&token={TOKEN}", "nome": "nao-ha.deb"})
+            invoke(h, "baixar_atualizacao", {"url": installer, "nome": "nao-ha.deb"})
 
         # Last, a load that fails: the window then shows the program's own page.
         port = closed_port()
