@@ -79,6 +79,12 @@ public:
     Status append(const std::string& line) {
         struct stat st {};
         if (::fstat(file_.get(), &st) != 0) return Error{os_error_text(errno)};
+        if (st.st_nlink == 0) {
+            // Removed meanwhile (the user cleaning up): a new file takes its place.
+            file_.reset();
+            if (auto s = open_file(); !s) return s;
+            if (::fstat(file_.get(), &st) != 0) return Error{os_error_text(errno)};
+        }
         if (diagnostics::rotate_before(static_cast<std::uintmax_t>(st.st_size), line)) {
             if (::renameat(folder_fd_.get(), diagnostics::log_file_name, folder_fd_.get(),
                            diagnostics::older_log_file_name) != 0)

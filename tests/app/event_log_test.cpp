@@ -137,6 +137,22 @@ TEST(EventLogFile, ALongRunKeepsTwoFilesUnderTheLimitAndLosesNoLineOfTheLastOne)
     }
 }
 
+TEST(EventLogFile, ALogRemovedWhileTheProgramRunsStartsAgain) {
+    TempDir folder;
+    EventLog log(folder.path(), Secrets{});
+    log.record("teste", "antes");
+    // Written before it goes: the writer takes each line as it comes.
+    const auto written = [&] { return read_file(folder.path() / "registro.log").ends_with("teste antes\n"); };
+    for (int tries = 0; tries < 500 && !written(); ++tries) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(written());
+    fs::remove(folder.path() / "registro.log");
+    log.record("teste", "depois");
+    log.close();
+    const auto lines = lines_of(read_file(folder.path() / "registro.log"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(said(lines[0]), "teste depois");
+}
+
 TEST(EventLogFile, TheFolderAndBothFilesAreTheOwnersAlone) {
     TempDir home;
     {
