@@ -1,11 +1,14 @@
 #include "commands/dispatch.hpp"
 
-#include "core/call_arguments.hpp"
+#include <filesystem>
+
 #include "commands/printing/printing.hpp"
 #include "commands/printing/receipt_follower.hpp"
 #include "commands/updates/updates.hpp"
 #include "config/build_config.hpp"
+#include "core/call_arguments.hpp"
 #include "core/command_names.hpp"
+#include "core/event_words.hpp"
 #include "core/text.hpp"
 #include "shell/blocking_job.hpp"
 #include "shell/platform.hpp"
@@ -34,7 +37,8 @@ void run_abrir_fila(shell::Call& call) {
     call.responder.resolve(nullptr);
 }
 
-void start_imprimir_termica(const std::shared_ptr<printing::ReceiptFollower>& follower, shell::Call& call) {
+void start_imprimir_termica(shell::App& app, const std::shared_ptr<printing::ReceiptFollower>& follower,
+                            shell::Call& call) {
     auto name = arguments::required_text(call.args, "impressora");
     if (!name) return call.responder.reject(name.error());
     auto data = arguments::required_text(call.args, "dados");
@@ -47,14 +51,24 @@ void start_imprimir_termica(const std::shared_ptr<printing::ReceiptFollower>& fo
         [name = std::move(name).value(), data = std::move(data).value(), title = std::move(title).value()] {
             return printing::imprimir_termica(name, data, title);
         },
-        [follower = std::weak_ptr(follower), printer, responder = call.responder, events = call.events,
+        [&app, follower = std::weak_ptr(follower), printer, responder = call.responder, events = call.events,
          window = call.window_label](Result<printing::Sent> sent) {
+            // The queue and lp's number, never the receipt's bytes.
+            app.record_event(event_words::receipt_kind,
+                             sent ? event_words::receipt_sent(printer, sent.value().job, sent.value().bytes)
+                                  : event_words::receipt_not_sent(printer, sent.error()));
             if (!sent) return responder.reject(sent.error());
             // The page hears what lp said; what becomes of the receipt is followed after.
             responder.resolve(sent.value().bytes);
             if (auto f = follower.lock()) f->follow(printer, sent.value().job, window, events);
         });
 }
+
+// A checked installer where it was saved, and its size for the log.
+struct SavedInstaller {
+    std::string path;
+    std::uintmax_t bytes = 0;
+};
 
 void start_baixar_atualizacao(shell::App& app, shell::Call& call) {
     auto url = arguments::required_text(call.args, "url");
@@ -65,13 +79,29 @@ void start_baixar_atualizacao(shell::App& app, shell::Call& call) {
                                          config::service_settings().update_public_key);
     if (!job) return call.responder.reject(job.error());
 
-    shell::run_blocking<std::string>([job = std::move(job).value()] { return updates::run_download(job); },
-                                     [responder = call.responder](Result<std::string> saved) {
-                                         if (!saved) return responder.reject(saved.error());
-                                         // Whether the installer then opens is the system's business.
-                                         (void)platform::start_opener(saved.value());
-                                         responder.resolve(saved.value());
-                                     });
+    // The address goes to the log without its query (event_words::address).
+    const std::string address = job.value().url.href();
+    const bool checked = job.value().key.has_value();
+    app.record_event(event_words::installer_kind, event_words::installer_started(address));
+    shell::run_blocking<SavedInstaller>(
+        [job = std::move(job).value()]() -> Result<SavedInstaller> {
+            auto saved = updates::run_download(job);
+            if (!saved) return Error{saved.error()};
+            std::error_code unknown;
+            const std::uintmax_t bytes = std::filesystem::file_size(saved.value(), unknown);
+            return SavedInstaller{std::move(saved).value(), unknown ? 0 : bytes};
+        },
+        [&app, address, checked, responder = call.responder](Result<SavedInstaller> saved) {
+            if (!saved) {
+                app.record_event(event_words::installer_kind, event_words::installer_failed(address, saved.error()));
+                return responder.reject(saved.error());
+            }
+            app.record_event(event_words::installer_kind,
+                             event_words::installer_saved(address, saved.value().bytes, checked));
+            // Whether the installer then opens is the system's business.
+            (void)platform::start_opener(saved.value().path);
+            responder.resolve(saved.value().path);
+        });
 }
 
 bool dispatch(shell::App& app, shell::Call& call,
@@ -90,7 +120,7 @@ bool dispatch(shell::App& app, shell::Call& call,
             break;
         case Command::imprimir_termica:
             if (!follower) follower = std::make_shared<printing::ReceiptFollower>(app);
-            start_imprimir_termica(follower, call);
+            start_imprimir_termica(app, follower, call);
             break;
         case Command::baixar_atualizacao:
             start_baixar_atualizacao(app, call);

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/event_words.hpp"
 #include "shell/about_dialog.hpp"
 #include "shell/app_impl.hpp"
 #include "shell/assets.hpp"
@@ -40,6 +41,7 @@ Result<int> Builder::run(const config::BuildConfig& config, int argc, char** arg
 AppImpl::AppImpl(const config::BuildConfig& config, std::vector<std::unique_ptr<Component>> components,
                  Dispatch dispatch, SetupStep setup, int argc, char** argv)
     : config_(config),
+      log_(platform::user_state_dir(config.identifier), program_secrets()),
       components_(std::move(components)),
       dispatch_(std::move(dispatch)),
       setup_(std::move(setup)),
@@ -71,11 +73,17 @@ Result<int> AppImpl::build_and_run() {
         if (handed_over_) return *handed_over_;
         for (auto& cmd : c->commands()) component_commands_.emplace(cmd.name, std::move(cmd));
     }
+    // Only the instance that runs keeps a log: a start handed over has ended above.
+    log_.record(event_words::start_kind, event_words::started(config_.product_name, config_.version));
 
     // Software GL is known before GTK starts where EGL lists only software devices; GTK
     // then sets no GL up at all. Anywhere else GTK's display is asked once it is open.
     const auto early_path = set_up_rendering_before_toolkit(platform::graphics_devices());
-    if (!gtk_init_check()) return Error{"não foi possível abrir a tela (nenhum display disponível)"};
+    if (!gtk_init_check()) {
+        const Error error{"não foi possível abrir a tela (nenhum display disponível)"};
+        log_.record(event_words::end_kind, error.text);
+        return error;
+    }
     rendering_path_ = early_path ? *early_path : set_up_rendering(platform::probe_graphics());
     web_context_ = make_web_context();
     // Each new page process learns the notification permissions again.
@@ -90,6 +98,9 @@ Result<int> AppImpl::build_and_run() {
     const int status = g_application_run(gapp_.get(), argc_, argv_);
     // The engine's processes end with this one: what they were saving would stay half-written.
     downloads_.abandon_all();
+    log_.record(event_words::end_kind, event_words::ended(config_.product_name, config_.version, status));
+    // The application outlives this (Builder::run): the log is written out now.
+    log_.close();
     return status;
 }
 
@@ -111,6 +122,7 @@ int AppImpl::on_command_line(GApplicationCommandLine* cl) {
         if (setup_) {
             if (auto s = setup_(*this); !s) {
                 std::fprintf(stderr, "falha ao preparar a janela principal: %s\n", s.error().c_str());
+                log_.record(event_words::start_kind, "falha ao preparar a janela principal: " + s.error());
                 for (auto& w : windows_) w->close();
                 return 101;
             }

@@ -15,6 +15,7 @@
 #include "shell/callbacks.hpp"
 #include "shell/components.hpp"
 #include "shell/download_file.hpp"
+#include "shell/event_log.hpp"
 #include "shell/gobject_ptr.hpp"
 #include "shell/shell.hpp"
 #include "shell/window_host.hpp"
@@ -38,7 +39,7 @@ public:
     Component* component(const std::string& name) override;
     Status claim_single_instance() override;
     void on_second_start(SecondStartHandler handler) override { second_start_.push_back(std::move(handler)); }
-    void record_event(std::string_view, std::string_view) override {}
+    void record_event(std::string_view kind, std::string_view text) override { log_.record(kind, text); }
 
     // WindowHost
     GApplication* gapp() const override { return gapp_.get(); }
@@ -72,6 +73,7 @@ private:
     void on_download_started(WebKitDownload* download);
 
     const config::BuildConfig& config_;
+    EventLog log_;  // first made, last gone: anything may record until then
     std::vector<std::unique_ptr<Component>> components_;
     std::map<std::string, ComponentCommand> component_commands_;
     Dispatch dispatch_;

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "core/bridge_request.hpp"
+#include "core/event_words.hpp"
 #include "core/permissions.hpp"
 #include "core/shell_origins.hpp"
 #include "shell/gobject_ptr.hpp"
@@ -34,6 +35,15 @@ struct RelayMessage {
     std::vector<std::string> lifted;
 };
 
+// Whether the program has a command by this name at all: only such a name is repeated
+// in the log, anything else being whatever a page sent.
+bool listed(const permissions::PermissionTable& table, std::string_view command) {
+    for (const auto& set : table.sets) {
+        if (std::find(set.commands.begin(), set.commands.end(), command) != set.commands.end()) return true;
+    }
+    return false;
+}
+
 RelayMessage read_relay_message(JSCValue* message) {
     RelayMessage read;
     if (!jsc_value_is_array(message)) {
@@ -61,6 +71,9 @@ struct Responder::State {
     std::uint64_t document = 0;
     nlohmann::json id;  // the call's number: a number or a short text, so echoing it is cheap
     bool answered = false;
+    // A granted call's command, whose answer goes to the log.
+    std::string command;
+    RecordEvent record;
 
     State(WebKitScriptMessageReply* r, JSCContext* c, std::weak_ptr<DocumentGeneration> g, std::uint64_t d)
         : reply(webkit_script_message_reply_ref(r)),
@@ -71,6 +84,11 @@ struct Responder::State {
     void answer(nlohmann::json message) {
         if (answered) return;
         answered = true;
+        if (record) {
+            std::optional<std::string> error;
+            if (!message.value("ok", false)) error = message.value("erro", std::string());
+            record(event_words::command_kind, event_words::command_answered(command, error));
+        }
         auto shown = generation.lock();
         if (!shown || shown->current() != document) return;  // the page has gone
         message["id"] = id;
@@ -141,9 +159,11 @@ void add_document_start_script(WebKitUserContentManager* ucm, std::string_view s
 }
 
 Bridge::Bridge(const permissions::PermissionTable& permissions, std::function<void(Call&)> route,
-               const std::string& window_label, const std::string& shown_address, WebKitWebView* const& view)
+               const std::string& window_label, const std::string& shown_address, WebKitWebView* const& view,
+               RecordEvent record)
     : permissions_(permissions),
       route_(std::move(route)),
+      record_(std::move(record)),
       window_label_(window_label),
       shown_address_(shown_address),
       view_(view),
@@ -175,6 +195,7 @@ void Bridge::on_call(std::string_view message, std::vector<std::string> lifted, 
     if (auto* refusal = std::get_if<bridge::Refusal>(&decoded)) {
         state->id = std::move(refusal->id);
         responder.reject(refusal->text);
+        record_(event_words::command_kind, event_words::call_refused(std::nullopt, "chamada malformada"));
         return;
     }
     auto& request = std::get<bridge::Request>(decoded);
@@ -201,14 +222,20 @@ void Bridge::on_call(std::string_view message, std::vector<std::string> lifted, 
     std::optional<std::string_view> address;
     if (call.args.is_object() && call.args.contains("url") && call.args["url"].is_string())
         address = call.args["url"].get_ref<const std::string&>();
+    const auto named =
+        listed(permissions_, call.command) ? std::optional<std::string_view>(call.command) : std::nullopt;
     if (!known_page || !permissions::is_granted(permissions_, call.command, window_label_, origin, address)) {
         responder.reject("comando " + call.command + " nao permitido nesta pagina");
+        record_(event_words::command_kind, event_words::call_refused(named, "não permitido nesta página"));
         return;
     }
     if (!call.args.is_object()) {
         responder.reject("argumentos de " + call.command + " devem ser um objeto");
+        record_(event_words::command_kind, event_words::call_refused(named, "argumentos que não são um objeto"));
         return;
     }
+    state->command = call.command;
+    state->record = record_;
     route_(call);
 }
 

@@ -39,14 +39,19 @@ private:
     WebKitWebView* const& view_;  // the window's, which outlives the bridge that owns this
 };
 
+// One event for the program's log (App::record_event).
+using RecordEvent = std::function<void(std::string_view kind, std::string_view text)>;
+
 class Bridge {
 public:
     // A call the permission table grants goes to `route`. `permissions`,
     // `window_label` and `shown_address` (the address of the document the window has
     // committed to) outlive the bridge; `view` is the window's web view (null once it
-    // is gone).
+    // is gone). Each call's answer, and each call refused, goes to `record` by the
+    // command's name alone: what a page sends with it is its own.
     Bridge(const permissions::PermissionTable& permissions, std::function<void(Call&)> route,
-           const std::string& window_label, const std::string& shown_address, WebKitWebView* const& view);
+           const std::string& window_label, const std::string& shown_address, WebKitWebView* const& view,
+           RecordEvent record);
     Bridge(const Bridge&) = delete;
     Bridge& operator=(const Bridge&) = delete;
 
@@ -62,6 +67,7 @@ private:
 
     const permissions::PermissionTable& permissions_;
     std::function<void(Call&)> route_;
+    RecordEvent record_;
     const std::string& window_label_;
     const std::string& shown_address_;
     WebKitWebView* const& view_;

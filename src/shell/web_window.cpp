@@ -38,8 +38,8 @@ WebWindow::WebWindow(WindowHost& app, WindowOptions options)
       options_(std::move(options)),
       sources_(options_.page_source ? options_.page_source : [](const Url&) { return trust::Source::foreign_page; }),
       bridge_(
-          app.config().permissions, [&app](Call& call) { app.route_call(call); }, options_.label, committed_uri_,
-          view_) {}
+          app.config().permissions, [&app](Call& call) { app.route_call(call); }, options_.label, committed_uri_, view_,
+          [&app](std::string_view kind, std::string_view text) { app.record_event(kind, text); }) {}
 
 WebWindow::~WebWindow() {
     self_.clear();

@@ -131,6 +131,8 @@ private:
     // Cancels a download the decision refused, saying so to the service's page when
     // plain http alone was the cause.
     void refuse_download(WebKitDownload* download, const trust::Request& asked);
+    // What the decision refused, for the program's log: the kind, the origin, who asked.
+    void record_refusal(const trust::Request& request);
     bool on_script_dialog(WebKitScriptDialog* dialog);
 
     void on_load_changed(WebKitLoadEvent event);

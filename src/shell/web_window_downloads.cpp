@@ -3,6 +3,7 @@
 #include "shell/web_window.hpp"
 
 #include "core/download_name.hpp"
+#include "core/event_words.hpp"
 #include "shell/download_file.hpp"
 #include "shell/platform.hpp"
 
@@ -28,6 +29,7 @@ void WebWindow::refuse_download(WebKitDownload* download, const trust::Request& 
     const bool trusted = asked.source == trust::Source::service_page || asked.source == trust::Source::program;
     if (trusted && (asked.plain_http_hop || trust::plain_http(asked.address)))
         show_notice(download_notice, plain_http_refused, {}, download_notice_time);
+    record_refusal(asked);
     webkit_download_cancel(download);
 }
 
@@ -62,6 +64,10 @@ void WebWindow::on_download(WebKitDownload* download) {
     });
     app_.downloads().save(download, platform::downloads_folder(), [self = self_.weak()](Result<std::filesystem::path> saved) {
         WebWindow* w = self.get();
+        // A window closed meanwhile took its downloads with it (Downloads::abandon_all).
+        if (w)
+            w->app_.record_event(event_words::download_kind, saved ? event_words::download_saved(saved.value().string())
+                                                                   : event_words::download_failed(saved.error()));
         if (!w || !w->notice_) return;
         Notice& notice = *w->notice_;
         if (!saved) {

@@ -55,6 +55,7 @@ bool WebWindow::on_authenticate(WebKitAuthenticationRequest* request) {
     // Refused, the load goes on without a login: the frame or page shows the server's
     // refusal, as it would had nobody been asked.
     if (!address || !window_ || decide(asked) != trust::Answer::allow) {
+        if (address && window_) record_refusal(asked);
         webkit_authentication_request_authenticate(request, nullptr);
         return true;
     }

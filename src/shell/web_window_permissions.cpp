@@ -76,6 +76,12 @@ bool WebWindow::on_permission(WebKitPermissionRequest* request) {
             webkit_permission_request_deny(r);
         return true;
     };
+    // What the decision refuses goes to the program's log.
+    auto decided = [this, &answer](WebKitPermissionRequest* r, const trust::Request& asked) {
+        const bool allow = decide(asked) == trust::Answer::allow;
+        if (!allow) record_refusal(asked);
+        return answer(r, allow);
+    };
     trust::Request asked;
     asked.kind = trust::Kind::permission;
     asked.user_gesture = true;
@@ -85,7 +91,7 @@ bool WebWindow::on_permission(WebKitPermissionRequest* request) {
     asked.address = *shown;
     asked.source = options_.page_source ? options_.page_source(*shown) : trust::Source::foreign_page;
     if (!WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request) || asked.source != trust::Source::service_page)
-        return answer(request, decide(asked) == trust::Answer::allow);
+        return decided(request, asked);
     // The engine asks here only on the user's click (a page that holds the permission
     // learns so without asking): the page tells whether that click was its own or a
     // frame's of another site.
@@ -94,7 +100,9 @@ bool WebWindow::on_permission(WebKitPermissionRequest* request) {
         view_, sources_.gather_gesture(std::move(asked)),
         [self = self_.weak(), answer, r = GObjectPtr<WebKitPermissionRequest>::share(request)](GatheredRequest g) {
             WebWindow* w = self.get();
-            answer(r.get(), w && w->decide(g.request) == trust::Answer::allow);
+            const bool allow = w && w->decide(g.request) == trust::Answer::allow;
+            if (w && !allow) w->record_refusal(g.request);
+            answer(r.get(), allow);
         });
     return true;
 }

@@ -2,10 +2,36 @@
 // address wanted, reloading it, and a page process that dies.
 #include "shell/web_window.hpp"
 
+#include <utility>
+
+#include "core/event_words.hpp"
 #include "core/shell_origins.hpp"
 #include "shell/platform.hpp"
 
 namespace qv::shell {
+namespace {
+
+// What is wrong with a certificate, as the log says it.
+std::string certificate_problems(GTlsCertificateFlags errors) {
+    static constexpr std::pair<GTlsCertificateFlags, const char*> words[] = {
+        {G_TLS_CERTIFICATE_UNKNOWN_CA, "emitido por autoridade desconhecida"},
+        {G_TLS_CERTIFICATE_BAD_IDENTITY, "feito para outro nome"},
+        {G_TLS_CERTIFICATE_NOT_ACTIVATED, "ainda não válido"},
+        {G_TLS_CERTIFICATE_EXPIRED, "vencido"},
+        {G_TLS_CERTIFICATE_REVOKED, "revogado"},
+        {G_TLS_CERTIFICATE_INSECURE, "com algoritmo inseguro"},
+        {G_TLS_CERTIFICATE_GENERIC_ERROR, "com erro"},
+    };
+    std::string out;
+    for (const auto& [flag, text] : words) {
+        if (!(errors & flag)) continue;
+        if (!out.empty()) out += ", ";
+        out += text;
+    }
+    return out;
+}
+
+}  // namespace
 
 bool WebWindow::may_stand_in_for(const Url& address) const {
     const std::string_view scheme = address.scheme();
@@ -38,9 +64,12 @@ void WebWindow::reload(bool bypass_cache) {
     }
 }
 
-bool WebWindow::on_certificate_failed(const char* failing_uri, GTlsCertificate*, GTlsCertificateFlags) {
+bool WebWindow::on_certificate_failed(const char* failing_uri, GTlsCertificate*, GTlsCertificateFlags errors) {
     // The session never accepts a certificate it cannot verify; this only says so.
-    show_failure(load_failure::Reason::certificate, failing_uri ? failing_uri : "");
+    const std::string uri = failing_uri ? failing_uri : "";
+    app_.record_event(event_words::load_kind,
+                      event_words::load_failed(load_failure::Reason::certificate, uri, certificate_problems(errors)));
+    show_failure(load_failure::Reason::certificate, uri);
     return true;
 }
 
@@ -57,12 +86,16 @@ bool WebWindow::on_load_failed(WebKitLoadEvent, const char* failing_uri, GError*
             auto request = request_for(uri.c_str(), trust::Kind::navigation, trust::Target::top);
             if (!request) return TRUE;
             request->source = sources_.recall(uri).value_or(trust::Source::unknown);
-            if (decide(*request) == trust::Answer::open_outside) platform::open_url(request->address.href());
+            const trust::Answer answer = decide(*request);
+            if (answer == trust::Answer::open_outside) platform::open_url(request->address.href());
+            if (answer == trust::Answer::refuse)
+                app_.record_event(event_words::trust_kind, event_words::refused(*request));
             return TRUE;
         }
         default:
             break;
     }
+    app_.record_event(event_words::load_kind, event_words::load_failed(reason, uri, error ? error->message : ""));
     const auto address = Url::parse(uri);
     // The program's own pages do not fail for the network; nothing to stand in for.
     if (!address || address->scheme() == asset_scheme) return FALSE;
@@ -82,11 +115,19 @@ void WebWindow::on_web_process_terminated(WebKitWebProcessTerminationReason reas
     const auto now = std::chrono::steady_clock::now();
     const bool again = last_crash_ && now - *last_crash_ < load_failure::crash_window;
     last_crash_ = now;
+    app_.record_event(event_words::process_kind,
+                      event_words::process_ended(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                                                     ? event_words::ProcessEnd::memory
+                                                     : event_words::ProcessEnd::crashed,
+                                                 again));
     // Once is an accident: the page comes back at once. Twice in a row, the user
     // decides when to try again instead of watching it loop.
     if (again) {
         show_failure(load_failure::Reason::page_crashed, wanted_address());
     } else {
+        // The engine loads the page again in a new process as a load of its own, not as
+        // a reload from the history: it is the program's.
+        sources_.program_loads(committed_uri_);
         reload(false);
     }
 }

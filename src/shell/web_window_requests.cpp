@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/event_words.hpp"
 #include "shell/platform.hpp"
 
 namespace qv::shell {
@@ -37,6 +38,7 @@ GtkWidget* WebWindow::on_create(WebKitNavigationAction* action) {
         WebWindow* w = opener.get();
         const trust::Answer answer = w ? w->decide(g.request) : trust::Answer::refuse;
         if (answer == trust::Answer::open_outside) platform::open_url(g.request.address.href());
+        if (w && answer == trust::Answer::refuse) w->record_refusal(g.request);
         if (WebWindow* p = popup.get()) p->approve(answer);
     };
     if (needs_page(*gathered)) {
@@ -164,9 +166,14 @@ void WebWindow::carry_out(const GatheredRequest& g, WebKitPolicyDecision* decisi
             platform::open_url(g.request.address.href());
             break;
         case trust::Answer::refuse:
+            record_refusal(g.request);
             break;
     }
     if (decision) webkit_policy_decision_ignore(decision);
+}
+
+void WebWindow::record_refusal(const trust::Request& request) {
+    app_.record_event(event_words::trust_kind, event_words::refused(request));
 }
 
 void WebWindow::on_rules_settled() {
@@ -189,6 +196,7 @@ bool WebWindow::on_response(WebKitResponsePolicyDecision* decision) {
         return FALSE;
     }
     if (answer == trust::Answer::open_outside) platform::open_url(request->address.href());
+    if (request && answer == trust::Answer::refuse) record_refusal(*request);
     webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
     return TRUE;
 }

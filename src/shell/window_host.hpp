@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/rendering_rule.hpp"
@@ -47,6 +48,8 @@ public:
     virtual void release_memory_when_idle() = 0;
     // A page of a window has the caret in a text field: spelling is wanted from now on.
     virtual void text_field_in_use() = 0;
+    // One event for the program's log (App::record_event).
+    virtual void record_event(std::string_view kind, std::string_view text) = 0;
 };
 
 }  // namespace qv::shell

@@ -4,6 +4,7 @@
 
 #include "commands/printing/job_status.hpp"
 #include "commands/printing/printing.hpp"
+#include "core/event_words.hpp"
 #include "shell/blocking_job.hpp"
 
 namespace qv::printing {
@@ -92,7 +93,13 @@ void ReceiptFollower::seen(const std::shared_ptr<Receipt>& receipt, std::optiona
 
     show(*receipt, board_.update(receipt->id, receipt->printer, verdict));
 
-    if (verdict.fate && (verdict.fate != receipt->told_fate || verdict.cause != receipt->told_cause)) {
+    const bool news = verdict.fate && (verdict.fate != receipt->told_fate || verdict.cause != receipt->told_cause);
+    // What the page hears, and the end of following, in the log too.
+    if (news || verdict.settled)
+        app_.record_event(
+            event_words::receipt_kind,
+            event_words::receipt_fate(receipt->printer, receipt->job, verdict.fate, verdict.cause, verdict.settled));
+    if (news) {
         receipt->told_fate = verdict.fate;
         receipt->told_cause = verdict.cause;
         receipt->events.dispatch(
