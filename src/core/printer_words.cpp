@@ -159,11 +159,15 @@ Check queue_check(std::string_view name, const print_watch::Queue& queue, std::s
 
     // A queue is in trouble when a receipt sent to it now would be told of a cause, or
     // when the job that has waited longest there would be: a printer the printing
-    // system has been trying to reach all that time does not answer.
+    // system has been trying to reach, or sending a job to, all that time does not
+    // answer (a receipt takes a second or two once the printer has it).
     print_watch::Observation seen{queue, std::nullopt};
     if (jobs_waiting > 0) {
         seen.since_sent = oldest_waiting;
-        if (print_watch::being_reached(queue, std::nullopt)) seen.unanswered_for = oldest_waiting;
+        const auto sending = queue.state == print_watch::PrinterState::processing
+                                 ? std::optional(print_watch::JobState::processing)
+                                 : std::nullopt;
+        if (print_watch::being_reached(queue, sending)) seen.unanswered_for = oldest_waiting;
     }
     const auto verdict = print_watch::judge(seen);
     if (verdict.cause) {

@@ -37,8 +37,8 @@ std::string_view advice(print_watch::Cause cause);
 Check printing_system_check(bool answers, std::size_t queues);
 
 // "fila <name>": a problem when print_watch would give a receipt sent there a cause, or
-// the oldest job waiting there (`oldest_waiting` old) one; its state, the jobs waiting
-// and the printer's reasons in the details.
+// the oldest job waiting there (`oldest_waiting` old, being sent while the queue is
+// printing) one; its state, the jobs waiting and the printer's reasons in the details.
 Check queue_check(std::string_view name, const print_watch::Queue& queue, std::size_t jobs_waiting,
                   std::chrono::seconds oldest_waiting = std::chrono::seconds{0});
 

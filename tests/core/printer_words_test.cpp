@@ -141,8 +141,9 @@ TEST(PrinterWords, AQueueIsAProblemWhenAReceiptSentThereWouldBeHeldUp) {
 
 TEST(PrinterWords, AQueueWhoseOldestJobWouldBeToldOfACauseIsAProblem) {
     using std::chrono::seconds;
-    const Queue connecting{PrinterState::processing, true, {"connecting-to-device"}};
-    const Queue quiet{PrinterState::processing, true, {"none"}};
+    const Queue connecting{PrinterState::idle, true, {"connecting-to-device"}};
+    const Queue sending{PrinterState::processing, true, {"none"}};
+    const Queue quiet{PrinterState::idle, true, {"none"}};
     const struct Case {
         const char* what;
         Queue queue;
@@ -151,12 +152,14 @@ TEST(PrinterWords, AQueueWhoseOldestJobWouldBeToldOfACauseIsAProblem) {
         State state;
         const char* result;
     } cases[] = {
-        {"reached for a moment", connecting, 1, seconds{5}, State::ok, "imprimindo · 1 trabalho esperando"},
+        {"reached for a moment", connecting, 1, seconds{5}, State::ok, "pronta · 1 trabalho esperando"},
         {"not answering all this time", connecting, 2, seconds{16}, State::problem, "A impressora Caixa não responde."},
+        {"sending for a moment", sending, 1, seconds{3}, State::ok, "imprimindo · 1 trabalho esperando"},
+        {"sending all this time", sending, 1, seconds{16}, State::problem, "A impressora Caixa não responde."},
         {"a job stuck with nothing said", quiet, 1, seconds{25}, State::problem,
          "O cupom ainda não saiu na impressora Caixa."},
         // An age without a job waiting is no job's.
-        {"nothing waiting", connecting, 0, seconds{60}, State::ok, "imprimindo · nenhum trabalho esperando"},
+        {"nothing waiting", connecting, 0, seconds{60}, State::ok, "pronta · nenhum trabalho esperando"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -129,7 +129,12 @@ void failure(CURL* easy, CURLcode code, const Watch& w, diagnostics::Probe& p) {
         p.failed_at = step;
         p.failure = why;
     };
-    if (w.timed_out) return at(*w.timed_out, Failure::timed_out);
+    // Past the connection to a proxy, nothing moves until the proxy answers for the
+    // panel: a proxy that stays silent is the one not answering.
+    const auto silent_proxy = [&](Step step) {
+        return proxied && step == Step::tls && connect_status == 0 ? Step::connection : step;
+    };
+    if (w.timed_out) return at(silent_proxy(*w.timed_out), Failure::timed_out);
     switch (code) {
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_RESOLVE_PROXY:
@@ -143,7 +148,7 @@ void failure(CURL* easy, CURLcode code, const Watch& w, diagnostics::Probe& p) {
             if (os_error == ETIMEDOUT) return at(Step::connection, Failure::timed_out);
             return at(Step::connection, Failure::other);
         case CURLE_OPERATION_TIMEDOUT:
-            return at(current_step(easy), Failure::timed_out);
+            return at(silent_proxy(current_step(easy)), Failure::timed_out);
         case CURLE_PEER_FAILED_VERIFICATION: {
             long verified = 0;
             curl_easy_getinfo(easy, CURLINFO_SSL_VERIFYRESULT, &verified);

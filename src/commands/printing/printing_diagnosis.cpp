@@ -45,6 +45,8 @@ shell::DiagnosisSource printing_diagnosis(std::function<std::shared_ptr<ReceiptF
         job.pending.emplace_back(system_slot, Check{Section::impressao, "sistema de impressão"});
         job.pending.emplace_back(receipts_slot, Check{Section::impressao, "cupons desta sessão"});
         job.run = [follower, receipts = std::move(receipts)](shell::DiagnosisLines& lines) {
+            // Known already: told even when the printing system then keeps the job waiting.
+            lines.settle(receipts_slot, diagnostics::receipts_check(receipts));
             const auto queues = all_queues();
             lines.settle(system_slot,
                          diagnostics::printing_system_check(queues.has_value(), queues ? queues->size() : 0));
@@ -55,7 +57,6 @@ shell::DiagnosisSource printing_diagnosis(std::function<std::shared_ptr<ReceiptF
                                  {test_receipt_action(q.name, follower)});
                 }
             }
-            lines.settle(receipts_slot, diagnostics::receipts_check(receipts));
         };
         return job;
     };
