@@ -234,6 +234,13 @@ void DiagnosisWindow::show_line(Line& line) {
     // The window shows what the report says: secrets hidden here too.
     const std::string shown = diagnostics::redact(text, setup_.secrets);
     gtk_label_set_text(GTK_LABEL(line.text), shown.c_str());
+    // What needs the user's eye stands out; the words say it as well.
+    const bool trouble = line.check.state == State::problem || line.check.state == State::timed_out ||
+                         (line.check.state == State::pending && time_up_);
+    if (trouble)
+        gtk_widget_add_css_class(line.text, "error");
+    else
+        gtk_widget_remove_css_class(line.text, "error");
 }
 
 void DiagnosisWindow::show_actions(Line& line) {
