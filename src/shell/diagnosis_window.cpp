@@ -1,11 +1,10 @@
 #include "shell/diagnosis_window.hpp"
 
 #include <algorithm>
-#include <exception>
+#include <system_error>
 #include <thread>
 #include <utility>
 
-#include "core/event_log.hpp"
 #include "shell/blocking_job.hpp"
 #include "shell/dialog_window.hpp"
 #include "shell/local_clock.hpp"
@@ -56,7 +55,7 @@ void start_thread(std::function<void()> work) {
         std::thread([work = std::move(work)] {
             try {
                 work();
-            } catch (const std::exception&) {
+            } catch (...) {
                 // Its lines stay unsettled and are told as such.
             }
         }).detach();

@@ -85,7 +85,6 @@ private:
     std::vector<std::unique_ptr<Line>> lines_;
     std::vector<std::string> events_;
     bool log_pending_ = true;
-    std::string log_problem_;
     std::chrono::steady_clock::time_point started_;
     bool time_up_ = false;
     guint timer_ = 0;
