@@ -1,19 +1,32 @@
 #include "commands/dispatch.hpp"
 
-#include <filesystem>
-
+#include "commands/network/panel_probe.hpp"
 #include "commands/printing/printing.hpp"
+#include "commands/printing/printing_diagnosis.hpp"
 #include "commands/printing/receipt_follower.hpp"
 #include "commands/updates/updates.hpp"
+#include "commands/updates/updates_diagnosis.hpp"
 #include "config/build_config.hpp"
 #include "core/call_arguments.hpp"
 #include "core/command_names.hpp"
 #include "core/event_words.hpp"
 #include "core/text.hpp"
 #include "shell/blocking_job.hpp"
+#include "shell/local_clock.hpp"
 #include "shell/platform.hpp"
 
 namespace qv::commands {
+
+struct Commands::Run {
+    std::shared_ptr<printing::ReceiptFollower> follower;
+    std::shared_ptr<updates::LastInstaller> last_installer = std::make_shared<updates::LastInstaller>();
+
+    std::shared_ptr<printing::ReceiptFollower> receipts(shell::App& on) {
+        if (!follower) follower = std::make_shared<printing::ReceiptFollower>(on);
+        return follower;
+    }
+};
+
 namespace {
 
 nlohmann::json to_json(const printing::PrinterList& list) {
@@ -64,13 +77,10 @@ void start_imprimir_termica(shell::App& app, const std::shared_ptr<printing::Rec
         });
 }
 
-// A checked installer where it was saved, and its size for the log.
-struct SavedInstaller {
-    std::string path;
-    std::uintmax_t bytes = 0;
-};
+// The address as the diagnosis keeps it: without its query or fragment.
+std::string bare_address(const Url& url) { return url.origin() + url.pathname(); }
 
-void start_baixar_atualizacao(shell::App& app, shell::Call& call) {
+void start_baixar_atualizacao(shell::App& app, shell::Call& call, const std::shared_ptr<updates::LastInstaller>& last) {
     auto url = arguments::required_text(call.args, "url");
     if (!url) return call.responder.reject(url.error());
     auto name = arguments::required_text(call.args, "nome");
@@ -79,33 +89,36 @@ void start_baixar_atualizacao(shell::App& app, shell::Call& call) {
                                          config::service_settings().update_public_key);
     if (!job) return call.responder.reject(job.error());
 
-    // The address goes to the log without its query (event_words::address).
-    const std::string address = job.value().url.href();
+    // The address goes to the log and the diagnosis without its query.
+    const std::string address = bare_address(job.value().url);
     const bool checked = job.value().key.has_value();
-    app.record_event(event_words::installer_kind, event_words::installer_started(address));
-    shell::run_blocking<SavedInstaller>(
-        [job = std::move(job).value()]() -> Result<SavedInstaller> {
-            auto saved = updates::run_download(job);
-            if (!saved) return Error{saved.error()};
-            std::error_code unknown;
-            const std::uintmax_t bytes = std::filesystem::file_size(saved.value(), unknown);
-            return SavedInstaller{std::move(saved).value(), unknown ? 0 : bytes};
-        },
-        [&app, address, checked, responder = call.responder](Result<SavedInstaller> saved) {
+    app.record_event(event_words::installer_kind, event_words::installer_started(job.value().url.href()));
+    diagnostics::InstallerFetch fetch;
+    fetch.when = shell::local_now();
+    fetch.address = address;
+    fetch.key_built_in = checked;
+    auto facts = std::make_shared<updates::FetchFacts>();
+    shell::run_blocking<std::string>(
+        [job = std::move(job).value(), facts] { return updates::run_download(job, facts.get()); },
+        [&app, address, checked, responder = call.responder, last = std::weak_ptr(last), fetch,
+         facts](Result<std::string> saved) mutable {
+            fetch.size = facts->size;
+            fetch.signature_valid = facts->signature_valid;
+            if (!saved) fetch.error = saved.error();
+            if (auto kept = last.lock()) *kept = std::move(fetch);
             if (!saved) {
                 app.record_event(event_words::installer_kind, event_words::installer_failed(address, saved.error()));
                 return responder.reject(saved.error());
             }
             app.record_event(event_words::installer_kind,
-                             event_words::installer_saved(address, saved.value().bytes, checked));
+                             event_words::installer_saved(address, facts->size.value_or(0), checked));
             // Whether the installer then opens is the system's business.
-            (void)platform::start_opener(saved.value().path);
-            responder.resolve(saved.value().path);
+            (void)platform::start_opener(saved.value());
+            responder.resolve(saved.value());
         });
 }
 
-bool dispatch(shell::App& app, shell::Call& call,
-              std::shared_ptr<printing::ReceiptFollower>& follower) {
+bool dispatch(shell::App& app, shell::Call& call, Commands::Run& run) {
     const std::optional<Command> command = command_named(call.command);
     if (!command) return false;
     switch (*command) {
@@ -119,11 +132,10 @@ bool dispatch(shell::App& app, shell::Call& call,
             run_abrir_fila(call);
             break;
         case Command::imprimir_termica:
-            if (!follower) follower = std::make_shared<printing::ReceiptFollower>(app);
-            start_imprimir_termica(app, follower, call);
+            start_imprimir_termica(app, run.receipts(app), call);
             break;
         case Command::baixar_atualizacao:
-            start_baixar_atualizacao(app, call);
+            start_baixar_atualizacao(app, call, run.last_installer);
             break;
     }
     return true;
@@ -131,10 +143,20 @@ bool dispatch(shell::App& app, shell::Call& call,
 
 }  // namespace
 
-shell::Dispatch dispatcher() {
-    // The receipts being followed belong to the program's run, not to one call.
-    auto follower = std::make_shared<std::shared_ptr<printing::ReceiptFollower>>();
-    return [follower](shell::App& app, shell::Call& call) { return dispatch(app, call, *follower); };
+Commands::Commands() : run_(std::make_shared<Run>()) {}
+
+shell::Dispatch Commands::dispatcher() const {
+    return [run = run_](shell::App& app, shell::Call& call) { return dispatch(app, call, *run); };
+}
+
+void Commands::offer_diagnosis(shell::App& app) const {
+    app.add_diagnosis_source(network::network_diagnosis());
+    app.add_diagnosis_source(printing::printing_diagnosis(
+        [run = std::weak_ptr(run_), app = &app]() -> std::shared_ptr<printing::ReceiptFollower> {
+            auto held = run.lock();
+            return held ? held->receipts(*app) : nullptr;
+        }));
+    app.add_diagnosis_source(updates::updates_diagnosis(run_->last_installer));
 }
 
 }  // namespace qv::commands

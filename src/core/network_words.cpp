@@ -1,5 +1,7 @@
 #include "core/network_words.hpp"
 
+#include <algorithm>
+
 namespace qv::diagnostics {
 namespace {
 
@@ -153,6 +155,53 @@ Check network_check(const NetworkStep& s) {
     if (s.step == Step::tls && !s.valid_until.empty()) check.details.push_back("Válido até: " + s.valid_until);
     if (!s.error.empty()) check.details.push_back("Erro do sistema: " + s.error);
     return check;
+}
+
+std::vector<NetworkStep> network_steps(const Probe& p) {
+    auto made = [&p](Step at, std::chrono::milliseconds elapsed) {
+        NetworkStep s{at, Failure::none, p.host, p.proxy, elapsed};
+        if (at == Step::tls) {
+            s.issuer = p.issuer;
+            s.valid_until = p.valid_until;
+        }
+        if (at == Step::answer) s.status = p.status;
+        return s;
+    };
+    auto failed = [&p](NetworkStep s) {
+        s.failure = p.failure;
+        s.error = p.error;
+        if (p.failure == Failure::timed_out) s.elapsed = p.step_limit;
+        // Without any network the name or the connection cannot fail otherwise; a refusal
+        // came from something that answered, so it is told as it is.
+        const bool first_steps = s.step == Step::name || s.step == Step::connection;
+        if (!p.network_available && first_steps && p.failure != Failure::refused && p.failure != Failure::proxy_login &&
+            p.failure != Failure::none)
+            s.failure = Failure::no_network;
+        return s;
+    };
+
+    std::vector<NetworkStep> steps;
+    if (p.failed_at == Step::route) {
+        steps.push_back(failed(made(Step::route, p.route_elapsed)));
+        return steps;
+    }
+    steps.push_back(made(Step::route, p.route_elapsed));
+    constexpr std::array<Step, 4> order = {Step::name, Step::connection, Step::tls, Step::answer};
+    std::chrono::milliseconds before{0};
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const Step at = order[k];
+        const bool stopped_here = p.failed_at == at || (!p.failed_at && p.failure != Failure::none && k == 3);
+        if (stopped_here) {
+            const auto end = std::max(p.total, before);
+            steps.push_back(failed(made(at, end - before)));
+            return steps;
+        }
+        // A step the library skipped (a name that needs no lookup) ends where the one before did.
+        const auto end = std::max(p.ended[k].value_or(before), before);
+        steps.push_back(made(at, end - before));
+        before = end;
+    }
+    return steps;
 }
 
 }  // namespace qv::diagnostics

@@ -143,7 +143,8 @@ Check printing_system_check(bool answers, std::size_t queues) {
     return check;
 }
 
-Check queue_check(std::string_view name, const print_watch::Queue& queue, std::size_t jobs_waiting) {
+Check queue_check(std::string_view name, const print_watch::Queue& queue, std::size_t jobs_waiting,
+                  std::chrono::seconds oldest_waiting) {
     Check check{Section::impressao, "fila", std::string(name)};
     const std::string state = queue_state(queue) + " \u00B7 " + jobs_words(jobs_waiting);
 
@@ -156,8 +157,19 @@ Check queue_check(std::string_view name, const print_watch::Queue& queue, std::s
         if (reason_advice.empty()) reason_advice = reason->advice;
     }
 
-    // A queue is in trouble when a receipt sent to it now would be told of a cause.
-    const auto verdict = print_watch::judge({queue, std::nullopt});
+    // A queue is in trouble when a receipt sent to it now would be told of a cause, or
+    // when the job that has waited longest there would be: a printer the printing
+    // system has been trying to reach, or sending a job to, all that time does not
+    // answer (a receipt takes a second or two once the printer has it).
+    print_watch::Observation seen{queue, std::nullopt};
+    if (jobs_waiting > 0) {
+        seen.since_sent = oldest_waiting;
+        const auto sending = queue.state == print_watch::PrinterState::processing
+                                 ? std::optional(print_watch::JobState::processing)
+                                 : std::nullopt;
+        if (print_watch::being_reached(queue, sending)) seen.unanswered_for = oldest_waiting;
+    }
+    const auto verdict = print_watch::judge(seen);
     if (verdict.cause) {
         check.state = State::problem;
         check.cause = print_watch::notice(name, *verdict.cause);
@@ -205,6 +217,20 @@ Check receipts_check(const std::vector<Receipt>& receipts) {
         check.summary = waiting == 0 ? count : count + " \u00B7 " + std::to_string(waiting) + " na fila";
     }
     return check;
+}
+
+std::string test_receipt(std::string_view program, const LocalTime& made, std::string_view queue) {
+    auto ascii = [](std::string_view text) {
+        std::string out;
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            if ((byte & 0xC0) == 0x80) continue;  // the rest of a character already replaced
+            out += byte >= 0x20 && byte < 0x7F ? c : '?';
+        }
+        return out;
+    };
+    return "\x1b@" + ascii(program) + "\nCupom de teste\n" + date_and_time(made) + "\nFila: " + ascii(queue) +
+           "\n\n\n\n\x1dV\x41\x03";
 }
 
 }  // namespace qv::diagnostics

@@ -4,6 +4,7 @@
 // receipts of this run. Trouble is named as print_watch names it, so the diagnostic
 // says what the window's notices said.
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -35,9 +36,11 @@ std::string_view advice(print_watch::Cause cause);
 // "sistema de impressão": whether the printing system answered, and with how many queues.
 Check printing_system_check(bool answers, std::size_t queues);
 
-// "fila <name>": a problem when print_watch would give a receipt sent there a cause;
-// its state, the jobs waiting and the printer's reasons in the details.
-Check queue_check(std::string_view name, const print_watch::Queue& queue, std::size_t jobs_waiting);
+// "fila <name>": a problem when print_watch would give a receipt sent there a cause, or
+// the oldest job waiting there (`oldest_waiting` old, being sent while the queue is
+// printing) one; its state, the jobs waiting and the printer's reasons in the details.
+Check queue_check(std::string_view name, const print_watch::Queue& queue, std::size_t jobs_waiting,
+                  std::chrono::seconds oldest_waiting = std::chrono::seconds{0});
 
 struct Receipt {
     LocalTime sent;
@@ -51,5 +54,10 @@ inline constexpr std::size_t receipts_shown = 20;
 // detail line each with its time, printer and fate; a problem when one of them has a
 // cause and did not print.
 Check receipts_check(const std::vector<Receipt>& receipts);
+
+// The test receipt a queue's button prints: ESC/POS's reset, the program's name, the
+// moment and the queue's name in plain ASCII (what any receipt printer prints; another
+// character is one "?"), a few blank lines, then the paper cut.
+std::string test_receipt(std::string_view program, const LocalTime& made, std::string_view queue);
 
 }  // namespace qv::diagnostics

@@ -16,12 +16,16 @@ int main(int argc, char** argv) {
     // program; child processes get the default back.
     std::signal(SIGPIPE, SIG_IGN);
 
+    const qv::commands::Commands commands;
     qv::shell::Builder builder;
     builder.component(qv::shell::single_instance(qv::instance::on_second_start))
         .component(qv::shell::deep_link())
         .component(qv::shell::link_opener())
-        .commands(qv::commands::dispatcher())
-        .setup(qv::window::setup_main_window);
+        .commands(commands.dispatcher())
+        .setup([commands](qv::shell::App& app) {
+            commands.offer_diagnosis(app);
+            return qv::window::setup_main_window(app);
+        });
 
     const qv::config::BuildConfig& config = qv::config::build_config();
     const qv::Result<int> status = builder.run(config, argc, argv);

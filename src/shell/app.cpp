@@ -6,6 +6,8 @@
 #include "shell/app_impl.hpp"
 #include "shell/assets.hpp"
 #include "shell/blocking_job.hpp"
+#include "shell/diagnosis_checks.hpp"
+#include "shell/diagnosis_window.hpp"
 #include "shell/download_file.hpp"
 #include "shell/platform.hpp"
 #include "shell/rendering.hpp"
@@ -159,6 +161,10 @@ void AppImpl::install_actions() {
     auto about = GObjectPtr<GSimpleAction>::adopt(g_simple_action_new("about", nullptr));
     connect<&AppImpl::show_about_panel>(about.get(), "activate", self_.weak());
     g_action_map_add_action(map, G_ACTION(about.get()));
+
+    auto diagnosis = GObjectPtr<GSimpleAction>::adopt(g_simple_action_new("diagnostico", nullptr));
+    connect<&AppImpl::show_diagnosis>(diagnosis.get(), "activate", self_.weak());
+    g_action_map_add_action(map, G_ACTION(diagnosis.get()));
 }
 
 Result<Window*> AppImpl::create_window(WindowOptions options) {
@@ -296,6 +302,38 @@ void AppImpl::quit() {
 void AppImpl::show_about_panel() {
     GtkWindow* parent = windows_.empty() ? nullptr : windows_.front()->gtk_window();
     show_about(parent, config_);
+}
+
+void AppImpl::show_diagnosis() {
+    if (DiagnosisWindow* open = diagnosis_.get()) return open->present();
+    GtkWindow* parent = windows_.empty() ? nullptr : windows_.front()->gtk_window();
+
+    DiagnosisSetup setup;
+    setup.program = std::string(config_.product_name);
+    if (const char* home = g_get_home_dir()) setup.secrets.home = home;
+    setup.secrets.app_token = std::string(config::app_token());
+    setup.jobs.push_back(program_job(config_, rendering_path_, gdk_display_get_default()));
+    for (const auto& source : diagnosis_sources_) {
+        if (source) setup.jobs.push_back(source());
+    }
+
+    // The folders the program and its engine keep things in, and where reports go.
+    std::vector<DataFolder> folders;
+    if (auto data = data_dir()) folders.push_back({"dados", "pasta de dados", data.value()});
+    WebKitWebsiteDataManager* web_data = webkit_network_session_get_website_data_manager(network_session());
+    if (!webkit_website_data_manager_is_ephemeral(web_data)) {
+        if (const char* kept = webkit_website_data_manager_get_base_data_directory(web_data))
+            folders.push_back({"web", "pasta de dados da web", kept});
+        if (const char* cache = webkit_website_data_manager_get_base_cache_directory(web_data))
+            folders.push_back({"cache", "pasta de cache", cache});
+    }
+    const auto state = platform::user_state_dir(config_.identifier);
+    if (state) folders.push_back({"estado", "pasta de estado", state.value(), false, false});
+    folders.push_back({"downloads", "pasta de downloads", platform::downloads_folder(), false, false});
+    setup.jobs.push_back(data_job(std::move(folders), cookie_problem_));
+    setup.read_log = log_reader(state);
+
+    diagnosis_ = DiagnosisWindow::open(parent, std::move(setup));
 }
 
 void AppImpl::on_download_started(WebKitDownload* download) {

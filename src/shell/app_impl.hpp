@@ -22,6 +22,7 @@
 
 namespace qv::shell {
 
+class DiagnosisWindow;
 class WebWindow;
 
 class AppImpl final : public App, public WindowHost {
@@ -36,6 +37,7 @@ public:
     Window* window(const std::string& label) override;
     Result<std::filesystem::path> data_dir() const override;
     const std::vector<std::string>& start_arguments() const override { return start_args_; }
+    void add_diagnosis_source(DiagnosisSource source) override { diagnosis_sources_.push_back(std::move(source)); }
     Component* component(const std::string& name) override;
     Status claim_single_instance() override;
     void on_second_start(SecondStartHandler handler) override { second_start_.push_back(std::move(handler)); }
@@ -70,6 +72,8 @@ private:
     // The program ends with its last window.
     void quit();
     void show_about_panel();
+    // The Diagnóstico window: one at a time, brought forward when asked again.
+    void show_diagnosis();
     void on_download_started(WebKitDownload* download);
 
     const config::BuildConfig& config_;
@@ -97,6 +101,8 @@ private:
     unsigned popups_made_ = 0;
     bool sweep_pending_ = false;
     rendering::Path rendering_path_ = rendering::Path::hardware;
+    std::vector<DiagnosisSource> diagnosis_sources_;
+    WeakRef<DiagnosisWindow> diagnosis_;
     SelfRef<AppImpl> self_{this};
 };
 

@@ -19,6 +19,7 @@
 #include "core/result.hpp"
 #include "core/trust_rule.hpp"
 #include "core/url.hpp"
+#include "shell/diagnosis.hpp"
 
 namespace qv::shell {
 
@@ -157,6 +158,8 @@ public:
     [[nodiscard]] virtual Result<std::filesystem::path> data_dir() const = 0;
     // The command line this process was started with (without the program name).
     [[nodiscard]] virtual const std::vector<std::string>& start_arguments() const = 0;
+    // Adds lines to the Diagnóstico window, each time it opens (diagnosis.hpp).
+    virtual void add_diagnosis_source(DiagnosisSource source) = 0;
     // A component registered under this name, or nullptr.
     [[nodiscard]] virtual Component* component(const std::string& name) = 0;
     // Makes this process the program's one instance in the user session. When another

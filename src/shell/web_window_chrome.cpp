@@ -31,6 +31,7 @@ void WebWindow::build_chrome(GtkWidget* page) {
     auto page_section = GObjectPtr<GMenu>::adopt(g_menu_new());
     g_menu_append(page_section.get(), "Recarregar", "win.recarregar");
     g_menu_append(page_section.get(), "Procurar\u2026", "win.procurar");
+    g_menu_append(page_section.get(), "Diagnóstico", "app.diagnostico");
     g_menu_append_section(menu.get(), nullptr, G_MENU_MODEL(page_section.get()));
     auto app_section = GObjectPtr<GMenu>::adopt(g_menu_new());
     const std::string about_label = "Sobre o " + std::string(config.product_name);

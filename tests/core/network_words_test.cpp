@@ -130,4 +130,119 @@ TEST(NetworkWords, EveryFailureSaysWhatToDoInAWholeSentence) {
     }
 }
 
+Probe probe(const char* through, std::optional<Step> failed_at, Failure failure, int total) {
+    Probe p;
+    p.host = host;
+    p.proxy = through;
+    p.route_elapsed = milliseconds{2};
+    p.failed_at = failed_at;
+    p.failure = failure;
+    p.total = milliseconds{total};
+    return p;
+}
+
+std::vector<std::string> lines(const Probe& p) {
+    std::vector<std::string> out;
+    for (const auto& s : network_steps(p)) out.push_back(check_line(network_check(s), std::chrono::seconds{0}));
+    return out;
+}
+
+TEST(NetworkSteps, AProbeBecomesItsStepsUpToWhereItStopped) {
+    Probe through = probe("", std::nullopt, Failure::none, 100);
+    through.ended = {milliseconds{10}, milliseconds{25}, milliseconds{60}, milliseconds{100}};
+    through.status = 200;
+    through.issuer = "Quorvane CA";
+    through.valid_until = "2027-01-31";
+
+    Probe no_name = probe("", Step::name, Failure::not_found, 12);
+    Probe offline = no_name;
+    offline.network_available = false;
+    Probe refused_offline = probe("", Step::connection, Failure::refused, 4);
+    refused_offline.network_available = false;
+    refused_offline.ended[0] = milliseconds{1};
+    Probe proxy_down = probe(proxy, Step::connection, Failure::refused, 3);
+    proxy_down.ended[0] = milliseconds{0};
+    Probe untrusted = probe("", Step::tls, Failure::certificate_untrusted, 30);
+    untrusted.ended = {milliseconds{1}, milliseconds{2}, std::nullopt, std::nullopt};
+    Probe silent = probe("", Step::answer, Failure::timed_out, 5900);
+    silent.ended = {milliseconds{1}, milliseconds{2}, milliseconds{9}, std::nullopt};
+    // A name that needs no lookup (an address) has no end of its own.
+    Probe literal = probe("", Step::connection, Failure::timed_out, 5004);
+    Probe no_route = probe("", Step::route, Failure::other, 0);
+    Probe bad_status = through;
+    bad_status.status = 502;
+
+    const struct Case {
+        const char* what;
+        Probe probe;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"every step through",
+         through,
+         {"Rede · rota até quorvane.com.br: ok — direta · 2 ms", "Rede · nome quorvane.com.br: ok — 10 ms",
+          "Rede · conexão com quorvane.com.br: ok — 15 ms",
+          "Rede · certificado de quorvane.com.br: ok — confiável · emitido por Quorvane CA · válido até 2027-01-31 · "
+          "35 ms",
+          "Rede · resposta de quorvane.com.br: ok — HTTP 200 · 40 ms"}},
+        {"the name not found",
+         no_name,
+         {"Rede · rota até quorvane.com.br: ok — direta · 2 ms",
+          "Rede · nome quorvane.com.br: problema — o nome quorvane.com.br não foi encontrado"}},
+        {"no network at all",
+         offline,
+         {"Rede · rota até quorvane.com.br: ok — direta · 2 ms",
+          "Rede · nome quorvane.com.br: problema — o computador está sem rede"}},
+        {"a refusal is something answering, network or not",
+         refused_offline,
+         {"Rede · rota até quorvane.com.br: ok — direta · 2 ms", "Rede · nome quorvane.com.br: ok — 1 ms",
+          "Rede · conexão com quorvane.com.br: problema — quorvane.com.br recusou a conexão"}},
+        {"the proxy down",
+         proxy_down,
+         {"Rede · rota até quorvane.com.br: ok — pelo proxy 127.0.0.1:3128 · 2 ms",
+          "Rede · nome do proxy 127.0.0.1:3128: ok — 0 ms",
+          "Rede · conexão com o proxy 127.0.0.1:3128: problema — o proxy 127.0.0.1:3128 não respondeu"}},
+        {"a certificate nobody trusts",
+         untrusted,
+         {"Rede · rota até quorvane.com.br: ok — direta · 2 ms", "Rede · nome quorvane.com.br: ok — 1 ms",
+          "Rede · conexão com quorvane.com.br: ok — 1 ms",
+          "Rede · certificado de quorvane.com.br: problema — o certificado de quorvane.com.br não é confiável"}},
+        {"an answer that never came, told by the step's limit",
+         silent,
+         {"Rede · rota até quorvane.com.br: ok — direta · 2 ms", "Rede · nome quorvane.com.br: ok — 1 ms",
+          "Rede · conexão com quorvane.com.br: ok — 1 ms",
+          "Rede · certificado de quorvane.com.br: ok — confiável · 7 ms",
+          "Rede · resposta de quorvane.com.br: tempo esgotado — sem resposta de quorvane.com.br em 5 s"}},
+        {"a name without a lookup",
+         literal,
+         {"Rede · rota até quorvane.com.br: ok — direta · 2 ms", "Rede · nome quorvane.com.br: ok — 0 ms",
+          "Rede · conexão com quorvane.com.br: tempo esgotado — sem resposta de quorvane.com.br em 5 s"}},
+        {"no route",
+         no_route,
+         {"Rede · rota até quorvane.com.br: problema — não foi possível saber o caminho até quorvane.com.br"}},
+        {"an error status",
+         bad_status,
+         {"Rede · rota até quorvane.com.br: ok — direta · 2 ms", "Rede · nome quorvane.com.br: ok — 10 ms",
+          "Rede · conexão com quorvane.com.br: ok — 15 ms",
+          "Rede · certificado de quorvane.com.br: ok — confiável · emitido por Quorvane CA · válido até 2027-01-31 · "
+          "35 ms",
+          "Rede · resposta de quorvane.com.br: problema — o painel respondeu com erro 502"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(lines(c.probe), c.lines);
+    }
+}
+
+TEST(NetworkSteps, TheSystemsWordsStayWithTheStepThatFailed) {
+    Probe p = probe("", Step::tls, Failure::certificate_untrusted, 30);
+    p.issuer = "Filtro Corporativo CA";
+    p.error = "SSL certificate problem: self-signed certificate in certificate chain";
+    const auto steps = network_steps(p);
+    ASSERT_EQ(steps.size(), 4u);
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(steps[k].error, "") << k;
+    EXPECT_EQ(steps[3].error, p.error);
+    EXPECT_EQ(steps[3].issuer, "Filtro Corporativo CA");
+    EXPECT_EQ(steps[3].elapsed, milliseconds{30});
+}
+
 }  // namespace

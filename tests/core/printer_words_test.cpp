@@ -139,6 +139,36 @@ TEST(PrinterWords, AQueueIsAProblemWhenAReceiptSentThereWouldBeHeldUp) {
     }
 }
 
+TEST(PrinterWords, AQueueWhoseOldestJobWouldBeToldOfACauseIsAProblem) {
+    using std::chrono::seconds;
+    const Queue connecting{PrinterState::idle, true, {"connecting-to-device"}};
+    const Queue sending{PrinterState::processing, true, {"none"}};
+    const Queue quiet{PrinterState::idle, true, {"none"}};
+    const struct Case {
+        const char* what;
+        Queue queue;
+        std::size_t jobs;
+        seconds waited;
+        State state;
+        const char* result;
+    } cases[] = {
+        {"reached for a moment", connecting, 1, seconds{5}, State::ok, "pronta · 1 trabalho esperando"},
+        {"not answering all this time", connecting, 2, seconds{16}, State::problem, "A impressora Caixa não responde."},
+        {"sending for a moment", sending, 1, seconds{3}, State::ok, "imprimindo · 1 trabalho esperando"},
+        {"sending all this time", sending, 1, seconds{16}, State::problem, "A impressora Caixa não responde."},
+        {"a job stuck with nothing said", quiet, 1, seconds{25}, State::problem,
+         "O cupom ainda não saiu na impressora Caixa."},
+        // An age without a job waiting is no job's.
+        {"nothing waiting", connecting, 0, seconds{60}, State::ok, "pronta · nenhum trabalho esperando"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Check check = queue_check("Caixa", c.queue, c.jobs, c.waited);
+        EXPECT_EQ(check.state, c.state);
+        EXPECT_EQ(c.state == State::ok ? check.summary : check.cause, c.result);
+    }
+}
+
 TEST(PrinterWords, ThePrintingSystemAnswersWithItsQueues) {
     const Check silent = printing_system_check(false, 0);
     EXPECT_EQ(silent.state, State::problem);
@@ -185,6 +215,17 @@ TEST(PrinterWords, TheLastReceiptsWithTheirFate) {
 
     const Check one = receipts_check({receipt(1, Fate::cancelada, Cause::aborted)});
     EXPECT_EQ(one.cause, "1 de 1 cupom teve problema");
+}
+
+TEST(PrinterWords, TheTestReceiptInPlainAsciiEndsWithTheCut) {
+    const LocalTime made{2026, 3, 5, 14, 3, 12, 45, -180};
+    EXPECT_EQ(test_receipt("Quorvane Administrador", made, "Caixa_TM-T20"),
+              std::string("\x1b@Quorvane Administrador\nCupom de teste\n2026-03-05 14:03:12 -03:00\nFila: "
+                          "Caixa_TM-T20\n\n\n\n\x1dV\x41\x03"));
+    // What a printer's own character table would garble, or take as a command.
+    EXPECT_EQ(
+        test_receipt("Impressão\x1b", made, "Balcão"),
+        std::string("\x1b@Impress?o?\nCupom de teste\n2026-03-05 14:03:12 -03:00\nFila: Balc?o\n\n\n\n\x1dV\x41\x03"));
 }
 
 }  // namespace

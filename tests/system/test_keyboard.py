@@ -139,10 +139,10 @@ class KeyboardTest(unittest.TestCase):
         h.wait_accessible(lambda n: n["role"] == "menu" and n["name"] == "Menu", "the menu")
         h.x("xdotool", "key", "Escape")
         self.wait_where(h, ("page", "nome"), "the menu closed")
-        # "Sobre" with the keyboard alone.
+        # "Sobre" with the keyboard alone (after "Recarregar", "Procurar…" and "Diagnóstico").
         h.key("F10")
         time.sleep(0.5)
-        h.x("xdotool", "key", "Down", "Down", "Return")
+        h.x("xdotool", "key", "Down", "Down", "Down", "Return")
         about = h.wait_accessible(lambda n: n["role"] == "dialog", "the About window")
         self.assertIn("Quorvane Administrador", about["description"])
         self.assertIn("Leitores de tela", about["description"])

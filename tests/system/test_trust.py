@@ -367,11 +367,11 @@ class ClosingTest(unittest.TestCase):
                 time.sleep(1)
                 self.assertIsNone(h.program.poll())
                 self.assertEqual(h.run_js(typed), "pedido de hoje")
-            # The menu's "Sair" too (after "Recarregar", "Procurar…" and "Sobre"); this time
-            # the user leaves.
+            # The menu's "Sair" too (after "Recarregar", "Procurar…", "Diagnóstico" and
+            # "Sobre"); this time the user leaves.
             h.key("F10")
             time.sleep(0.5)
-            h.x("xdotool", "key", "Down", "Down", "Down", "Return")
+            h.x("xdotool", "key", "Down", "Down", "Down", "Down", "Return")
             self.question(h)
             h.press("Sair")
             self.assertEqual(h.wait_exit(), 0)

@@ -77,11 +77,11 @@ class WindowTest(unittest.TestCase):
         with Harness() as h:
             h.start_program()
             h.wait_report("carregou")
-            # F10 opens the application menu; the About panel follows "Recarregar" and
-            # "Procurar…".
+            # F10 opens the application menu; the About panel follows "Recarregar",
+            # "Procurar…" and "Diagnóstico".
             h.key("F10")
             time.sleep(0.5)
-            h.x("xdotool", "key", "Down", "Down", "Return")
+            h.x("xdotool", "key", "Down", "Down", "Down", "Return")
             about = None
             deadline = time.monotonic() + 10
             while about is None and time.monotonic() < deadline:

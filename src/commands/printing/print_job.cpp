@@ -1,4 +1,5 @@
-// imprimir_termica: one raw job through lp, the bytes on its standard input.
+// imprimir_termica: one raw job through lp, the bytes on its standard input (a test
+// receipt of the program's own takes the same way).
 #include "commands/printing/printing.hpp"
 
 #include "core/base64.hpp"
@@ -25,7 +26,12 @@ Result<Sent> imprimir_termica(const std::string& printer, const std::string& bas
     // The decoded bytes are the only copy of the receipt; every later step reads them.
     const std::optional<std::string> data = base64::decode_strict(text);
     if (!data) return Error{"os dados da impressao vieram estragados"};
-    if (data->empty()) return Error{"nada para imprimir"};
+    return print_raw(printer, *data, title);
+}
+
+Result<Sent> print_raw(const std::string& printer, const std::string& bytes, const std::optional<std::string>& title) {
+    if (!nome_impressora_valido(printer)) return Error{"nome de impressora invalido"};
+    if (bytes.empty()) return Error{"nada para imprimir"};
 
     // "raw" keeps every filter of the printing system away from the bytes.
     const std::string queue(text::trim(printer));
@@ -35,7 +41,7 @@ Result<Sent> imprimir_termica(const std::string& printer, const std::string& bas
     shell::Child lp = std::move(started).value();
     if (!lp.in) return Error{"lp sem entrada"};
 
-    if (auto written = shell::write_all(lp.in.get(), data->data(), data->size()); !written) {
+    if (auto written = shell::write_all(lp.in.get(), bytes.data(), bytes.size()); !written) {
         // lp has gone (or is going) away; it is reaped in the background, not waited for.
         lp.in.reset();
         lp.out.reset();
@@ -52,7 +58,7 @@ Result<Sent> imprimir_termica(const std::string& printer, const std::string& bas
     if (!status.value().success()) {
         return Error{"a impressora recusou: " + std::string(text::trim(text::utf8_lossy(said.value().second)))};
     }
-    return Sent{static_cast<std::uint64_t>(data->size()), lp_job_id(said.value().first, queue)};
+    return Sent{static_cast<std::uint64_t>(bytes.size()), lp_job_id(said.value().first, queue)};
 }
 
 }  // namespace qv::printing

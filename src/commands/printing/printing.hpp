@@ -29,6 +29,9 @@ struct Sent {
 Result<Sent> imprimir_termica(const std::string& printer, const std::string& base64_data,
                               const std::optional<std::string>& title);
 
+// The same job from bytes already decoded (a test receipt of the program's own).
+Result<Sent> print_raw(const std::string& printer, const std::string& bytes, const std::optional<std::string>& title);
+
 // Starts the printer's queue application, or its page on the printing system's web
 // interface. Does not wait for it.
 Status abrir_fila(const std::string& printer);

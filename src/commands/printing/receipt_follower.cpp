@@ -6,6 +6,7 @@
 #include "commands/printing/printing.hpp"
 #include "core/event_words.hpp"
 #include "shell/blocking_job.hpp"
+#include "shell/local_clock.hpp"
 
 namespace qv::printing {
 namespace {
@@ -52,7 +53,15 @@ void ReceiptFollower::follow(const std::string& printer, std::optional<int> job,
     receipt->window_label = window_label;
     receipt->events = std::move(events);
     receipt->sent = Clock::now();
+    record_.emplace_back(receipt->id, diagnostics::Receipt{shell::local_now(), printer, print_watch::Verdict{}});
+    if (record_.size() > diagnostics::receipts_shown) record_.pop_front();
     look(receipt);
+}
+
+std::vector<diagnostics::Receipt> ReceiptFollower::receipts() const {
+    std::vector<diagnostics::Receipt> kept;
+    for (const auto& [id, receipt] : record_) kept.push_back(receipt);
+    return kept;
 }
 
 void ReceiptFollower::look(const std::shared_ptr<Receipt>& receipt) {
@@ -92,6 +101,9 @@ void ReceiptFollower::seen(const std::shared_ptr<Receipt>& receipt, std::optiona
     if (!receipt->job) verdict.settled = true;
 
     show(*receipt, board_.update(receipt->id, receipt->printer, verdict));
+    for (auto& [id, kept] : record_) {
+        if (id == receipt->id) kept.verdict = verdict;
+    }
 
     const bool news = verdict.fate && (verdict.fate != receipt->told_fate || verdict.cause != receipt->told_cause);
     // What the page hears, and the end of following, in the log too.

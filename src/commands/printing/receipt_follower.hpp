@@ -6,12 +6,16 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/print_notices.hpp"
 #include "core/print_watch.hpp"
+#include "core/printer_words.hpp"
 #include "shell/shell.hpp"
 
 namespace qv::printing {
@@ -28,6 +32,10 @@ public:
     void follow(const std::string& printer, std::optional<int> job, const std::string& window_label,
                 shell::PageEvents events);
 
+    // The run's last receipts, oldest first, each with what was last seen of it: what
+    // the Diagnóstico window tells.
+    [[nodiscard]] std::vector<diagnostics::Receipt> receipts() const;
+
 private:
     struct Receipt;
     void look(const std::shared_ptr<Receipt>& receipt);
@@ -38,6 +46,7 @@ private:
     shell::App& app_;
     print_watch::NoticeBoard board_;
     std::uint64_t next_receipt_ = 1;
+    std::deque<std::pair<std::uint64_t, diagnostics::Receipt>> record_;  // by receipt id
 };
 
 }  // namespace qv::printing

@@ -93,7 +93,9 @@ Result<DownloadJob> prepare_download(const std::string& url, const std::string& 
                        installer::max_stall, key};
 }
 
-Result<std::string> run_download(const DownloadJob& job) {
+Result<std::string> run_download(const DownloadJob& job, FetchFacts* facts) {
+    FetchFacts ignored;
+    FetchFacts& seen = facts ? *facts : ignored;
     // One fetch at a time in the folder: two at once would write the same partial file.
     // The lock is on the folder itself, which no cleaning removes; it goes with the
     // descriptor, whatever way this ends.
@@ -110,12 +112,16 @@ Result<std::string> run_download(const DownloadJob& job) {
     // From here on the bytes are whole: whatever fails, they are not continued.
     const fs::path received = job.folder / partial_name;
     const std::uint64_t size = fetched.value();
+    seen.size = size;
     if (size < installer::min_bytes) {
         discard_partial(job.folder);
         return Error{"o arquivo veio pequeno demais \u2014 download incompleto"};
     }
     if (job.key) {
-        if (auto checked = check_against_signature(job, received, size); !checked) {
+        auto checked = check_against_signature(job, received, size);
+        // A signature that could not be fetched was not checked.
+        if (checked || checked.error() == invalid_signature) seen.signature_valid = checked.ok();
+        if (!checked) {
             discard_partial(job.folder);
             return Error{checked.error()};
         }

@@ -111,6 +111,11 @@ std::string proxy_failure(CURL* easy, CURLcode code, const proxy::Route& route) 
 
 }  // namespace
 
+Status network_library_ready() {
+    if (const CURLcode setup = global_setup(); setup != CURLE_OK) return Error{curl_easy_strerror(setup)};
+    return ok_status();
+}
+
 Status http_get(const Url& url, BodySink& sink, const GetOptions& options, long* final_status) {
     if (final_status) *final_status = 0;
     if (const CURLcode setup = global_setup(); setup != CURLE_OK) {

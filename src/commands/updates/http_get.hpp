@@ -42,6 +42,10 @@ struct GetOptions {
     std::string if_range;
 };
 
+// Sets the network library up, once for the process, from any thread; the error is its
+// own text.
+Status network_library_ready();
+
 // Redirects are followed, at most installer::max_redirects of them and over https
 // only, each address by its own route. The final answer must have a 2xx status.
 // Errors: the sink's own failure; "nao consegui baixar: ..." when no usable answer came

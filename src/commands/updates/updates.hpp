@@ -2,6 +2,7 @@
 // Downloading a new installer from the service host and handing it to the system.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -30,11 +31,17 @@ struct DownloadJob {
 Result<DownloadJob> prepare_download(const std::string& url, const std::string& name,
                                      const Result<std::filesystem::path>& data_dir, std::string_view public_key);
 
+// What a fetch got to, kept for the Diagnóstico window whatever its outcome.
+struct FetchFacts {
+    std::optional<std::uint64_t> size;    // the installer's bytes, once whole
+    std::optional<bool> signature_valid;  // nothing: not checked
+};
+
 // Cleans the folder, fetches into a hidden partial file (continuing one that an
 // earlier, cut-off fetch of the same address left), checks the size and, with a key,
 // the signature fetched from beside the installer; only then does the file take its
 // name. A fetch cut off midway keeps its bytes for the next one; nothing else failing
 // leaves a file behind. Blocking.
-Result<std::string> run_download(const DownloadJob& job);
+Result<std::string> run_download(const DownloadJob& job, FetchFacts* facts = nullptr);
 
 }  // namespace qv::updates
