@@ -272,12 +272,16 @@ class ReportTest(unittest.TestCase):
             self.assertIn(f"Dados · pasta de dados ~/.local/share/{DATA}: ok — só do usuário · gravável",
                           " ".join(lines))
             self.assertIn("Dados · login guardado: ok — sim", lines)
-            # The log's events, oldest first, each with what it may say.
-            self.assertEqual(section(text, "Registro"), [
+            # The log's events, oldest first, each with what it may say: the earlier run's,
+            # then this run's own (its start, the installer with its canaries).
+            logged = section(text, "Registro")
+            self.assertEqual(logged[:4], [
                 "2026-03-05T14:03:10.001-03:00 programa token QVADM… no agente",
                 f"2026-03-05T14:03:11.002-03:00 rede https://{names.SERVICE}/app/administrador/clientes?…#…",
                 f"2026-03-05T14:03:12.003-03:00 dados ~/.local/share/{DATA} sem escrita",
                 "2026-03-05T14:03:13.004-03:00 rede Cookie: sessao=[oculto]"])
+            self.assertRegex(logged[4], r" inicio Quorvane Administrador .* iniciado$")
+            self.assertTrue(any(" instalador " in line for line in logged[5:]), logged)
             for secret in ("canario", "QVADM-2f8c71d9", "2f8c71d9", str(h.home)):
                 self.assertNotIn(secret, text)
 
