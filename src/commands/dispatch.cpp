@@ -77,9 +77,6 @@ void start_imprimir_termica(shell::App& app, const std::shared_ptr<printing::Rec
         });
 }
 
-// The address as the diagnosis keeps it: without its query or fragment.
-std::string bare_address(const Url& url) { return url.origin() + url.pathname(); }
-
 void start_baixar_atualizacao(shell::App& app, shell::Call& call, const std::shared_ptr<updates::LastInstaller>& last) {
     auto url = arguments::required_text(call.args, "url");
     if (!url) return call.responder.reject(url.error());
@@ -90,9 +87,9 @@ void start_baixar_atualizacao(shell::App& app, shell::Call& call, const std::sha
     if (!job) return call.responder.reject(job.error());
 
     // The address goes to the log and the diagnosis without its query.
-    const std::string address = bare_address(job.value().url);
+    const std::string address = event_words::address(job.value().url.href());
     const bool checked = job.value().key.has_value();
-    app.record_event(event_words::installer_kind, event_words::installer_started(job.value().url.href()));
+    app.record_event(event_words::installer_kind, event_words::installer_started(address));
     diagnostics::InstallerFetch fetch;
     fetch.when = shell::local_now();
     fetch.address = address;
